@@ -249,7 +249,11 @@ ADMLLoadResult LoadADMLLanguages(TemplateTreeHost& editorTree) {
     for (size_t i = 1; i < files; ++i) {
         TemplateFileEntry& f = TemplateFiles[i];
         f.Language = 0;
-        if (!Preparable(f)) continue;
+        // A file the tree no longer shows (a Clear, the Template Wizard's
+        // start, keeps the records but takes the branches) is not among the
+        // loaded files the user sees, and without a branch there is nothing
+        // to prepare: it takes no part, as a file never loaded.
+        if (!Preparable(f) || !TreeShowsFileBranch(editorTree, qint32(i))) continue;
         result.LocalADMXFileLoaded = true;
         const QString culture = OwnCultureOf(qint32(i));
         const qint32 own = LanguageNumber(culture);

@@ -10,6 +10,7 @@
 #include "templatemodel/TemplateModel.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QTreeWidget>
 
 ZADMLAddLang::ZADMLAddLang(bool& madeChanges, QWidget* parent)
@@ -27,30 +28,18 @@ ZADMLAddLang::ZADMLAddLang(bool& madeChanges, QWidget* parent)
 
 void ZADMLAddLang::Form_Load() {
     PrepareForm();
-    QStringList known;
-    for (qsizetype l = 1; l < LanguageList.size(); ++l) known.append(UpperText(LanguageList[l]));
+    // Each culture as its folder is spelled: the one the folder holds, else
+    // the one Command1 makes.
+    QHash<QString, QString> known;  // upper-cased: as the folder is spelled
+    for (qsizetype l = 1; l < LanguageList.size(); ++l) known.insert(UpperText(LanguageList[l]), LanguageList[l]);
     for (qsizetype i = 1; i < CultureNames.size(); ++i) {
         const QString& name = CultureNames[i];
         if (name.isEmpty()) continue;
-        auto* row = new QTreeWidgetItem(ListView1, {name, QString()});
-        if (known.contains(UpperText(name))) row->setText(1, CreatedText);
+        const auto folder = known.constFind(UpperText(name));
+        const bool exists = folder != known.constEnd();
+        new QTreeWidgetItem(ListView1,
+                            {exists ? *folder : UsualCultureSpelling(name), exists ? CreatedText : QString()});
     }
-}
-
-QString UsualCultureSpelling(const QString& culture) {
-    // language-Script-REGION: the language in lower case, a four-letter
-    // script capitalised, a region (and anything after) in upper case.
-    QStringList pieces = culture.split(QLatin1Char('-'));
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        QString& p = pieces[i];
-        if (i == 0)
-            p = p.toLower();
-        else if (p.size() == 4)
-            p = p.left(1).toUpper() + p.mid(1).toLower();
-        else
-            p = p.toUpper();
-    }
-    return pieces.join(QLatin1Char('-'));
 }
 
 void ZADMLAddLang::Command1_Click() {
@@ -58,9 +47,7 @@ void ZADMLAddLang::Command1_Click() {
     for (int r = 0; r < ListView1->topLevelItemCount(); ++r) {
         QTreeWidgetItem* row = ListView1->topLevelItem(r);
         if (!row->isSelected() || row->text(1) == CreatedText) continue;
-        // The list names some cultures in lower case; Windows names the
-        // folder fr-FR.
-        const QString folder = ADMXDirectory + QLatin1Char('\\') + UsualCultureSpelling(row->text(0));
+        const QString folder = ADMXDirectory + QLatin1Char('\\') + row->text(0);
         MakeDirLogged(folder);
         // What the disk holds afterwards decides: a folder that could not be
         // made is not a language, and the editor has nothing new to load.

@@ -16,6 +16,3 @@ public:
     void Form_Load();
     void Command1_Click() override;
 };
-
-// A culture name as Windows spells its folder: "fr-fr" is "fr-FR".
-QString UsualCultureSpelling(const QString& culture);

@@ -152,10 +152,12 @@ void ZSaveADMLFiles::OkCmd_Click() {
         ADMLMode = 4;
         ResetWrittenFlags();
         if (!SaveADMX(host_)) {
-            // The writer has said what failed; the row stays ticked, so the
-            // pair keeps its mark and can be saved again.
+            // The writer has said what failed; the save ends there (a full
+            // disk fails every file alike, and is told once). The rows from
+            // this one on stay ticked, so their pairs keep their marks and
+            // can be saved again.
             failed = true;
-            continue;
+            break;
         }
         ADMLChanged[size_t(language)][size_t(file)].Changed = false;
         filling_ = true;

@@ -159,19 +159,24 @@ void ZADMXFilesUsed::Command2_Click(short Index) {
     if (Index < 0 || Index > 1) return;
     QListWidget* from = List1[size_t(Index)];
     QListWidget* to = List1[size_t(1 - Index)];
+    // The files in use stay, named in one message; the others move.
+    QStringList kept;
     for (int r = from->count() - 1; r >= 0; --r) {
         QListWidgetItem* item = from->item(r);
         if (!item->isSelected()) continue;
         if (ItemValue(item) < 0) {
-            MsgBox(QStringLiteral("Cannot remove '") + item->text() + QStringLiteral("'") + Cr + Cr +
-                       QStringLiteral("It is already referenced by this ADMX file"),
-                   vbOKOnly);
+            kept.prepend(item->text());
             continue;
         }
         QListWidgetItem* moved = from->takeItem(r);
         moved->setSelected(false);
         to->addItem(moved);
     }
+    if (!kept.isEmpty())
+        MsgBox(QStringLiteral("Cannot remove '") + kept.join(QStringLiteral("', '")) + QStringLiteral("'") + Cr + Cr +
+                   (kept.size() == 1 ? QStringLiteral("It is already referenced by this ADMX file")
+                                     : QStringLiteral("They are already referenced by this ADMX file")),
+               vbOKOnly);
 }
 
 void ZADMXFilesUsed::List1_DblClick(short Index) { Command2_Click(Index); }

@@ -193,11 +193,13 @@ void ZADMXProperties::Form_Load() {
     FallBackCultures->addItem(QString());
     FallBackCultures->setCurrentIndex(0);
     const QString culture = f.FallbackCulture.trimmed();
+    // Cultures as Windows spells their folders; the file's own as it has it,
+    // so OK leaves it as it was.
     for (qsizetype c = 1; c < CultureNames.size(); ++c) {
         if (CultureNames[c].trimmed().isEmpty()) continue;
-        FallBackCultures->addItem(CultureNames[c]);
-        if (CultureNames[c].compare(culture, Qt::CaseInsensitive) == 0)
-            FallBackCultures->setCurrentIndex(FallBackCultures->count() - 1);
+        const bool own = CultureNames[c].compare(culture, Qt::CaseInsensitive) == 0;
+        FallBackCultures->addItem(own ? culture : UsualCultureSpelling(CultureNames[c]));
+        if (own) FallBackCultures->setCurrentIndex(FallBackCultures->count() - 1);
     }
     // A culture outside the list keeps an item of its own, so OK does not
     // empty it unless the user picks another.
@@ -267,6 +269,7 @@ void ZADMXProperties::Command1_Click(short Index) {
     }
 
     bool mustLoad = false;
+    bool unlocated = false;
     const QString name = f.Name;
     const std::vector<NamespaceRef> used = f.Using;
     for (size_t u = 1; u < used.size(); ++u) {
@@ -274,9 +277,10 @@ void ZADMXProperties::Command1_Click(short Index) {
         if (other < 1 || size_t(other) >= TemplateFiles.size()) continue;
         if (TemplateFiles[size_t(other)].ExplicitMark != 0) continue;
         mustLoad = true;
-        if (!MarkADMXFileNeeded(other, true))
-            MsgBox(QStringLiteral("Unable to locate all prerequisite ADMX Templates for ") + name, vbOKOnly);
+        if (!MarkADMXFileNeeded(other, true)) unlocated = true;
     }
+    // Told once, whichever of the files lacks one.
+    if (unlocated) MsgBox(QStringLiteral("Unable to locate all prerequisite ADMX Templates for ") + name, vbOKOnly);
     TemplateFiles[size_t(file_)].Changed = true;
     CancelFlag = VbFalse;
     if (mustLoad) {

@@ -11,6 +11,7 @@
 #include "editor/ZMainScreen.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/Paths.h"
 #include "platform/Ui.h"
 #include "templatemodel/ADMParser.h"
 #include "templatemodel/ADMReader.h"
@@ -75,8 +76,12 @@ void ZMainScreen::AddFile_Click() {
     ADMAbortLoad = false;
     FileDialogRequest request;
     request.filter = QStringLiteral("ADM Files (.ADM)|*.ADM");
-    const QString path = CurrentUi().GetOpenFileName(request);
-    if (path.isEmpty()) return;
+    const QString chosen = CurrentUi().GetOpenFileName(request);
+    if (chosen.isEmpty()) return;
+    // The dialog gives a path of this computer; the program keeps and shows
+    // it in its own form (C:\dir\file.adm), which maps back to the same file.
+    const QString inProgramForm = ProgramPathFromDialog(chosen);
+    const QString path = inProgramForm.isEmpty() ? chosen : inProgramForm;
     CurrentFileName = path;
     DebugLog(QStringLiteral("Adding An Exisitng Policy:") + path);
     TreeHost->SetCaption(QStringLiteral("Quintal - ") + path);

@@ -162,6 +162,11 @@ bool CheckSlashes(std::vector<ActionEntry>& rows) {
     return true;
 }
 
+namespace {
+// The clash note is shown once a save: every value it concerns is reset.
+bool clashNoteShown = false;
+}  // namespace
+
 void CheckIfUsedInProperties(qint32 policy, const QString& key, const QString& valueName, bool keyOnly) {
     PolicyEntry& p = PolicyArray[size_t(policy)];
     for (qint32 a = p.FirstValue; a < p.FirstValue + p.NumValues; ++a) {
@@ -170,9 +175,11 @@ void CheckIfUsedInProperties(qint32 policy, const QString& key, const QString& v
         if (!SameText(entry.Key, key)) continue;
         if (!keyOnly && !SameText(entry.ValueName, valueName)) continue;
         if (entry.ValueType[0] == TypeUndefined) continue;
-        MsgBox(QStringLiteral("Note: The same registry keyvalue is used as a PROPERTY for the policy and in a PART. "
-                              "Resetting its Property value to be 'undefined'"),
-               vbOKOnly);
+        if (!clashNoteShown)
+            MsgBox(QStringLiteral("Note: The same registry keyvalue is used as a PROPERTY for the policy and in a "
+                                  "PART. Resetting its Property value to be 'undefined'"),
+                   vbOKOnly);
+        clashNoteShown = true;
         entry.ValueType[0] = TypeUndefined;
     }
 }
@@ -208,6 +215,7 @@ void SavePolInfo(qint32 policy, const PolicyEditForm& form, const QString& defau
 
 void SaveEditedPolicy(qint32 policy, const PolicyEditForm& form, const QString& defaultRegKey) {
     DebugLog(QStringLiteral("*** Saving Edit *******"));
+    clashNoteShown = false;
     const QString oldKey = PolicyArray[size_t(policy)].Key;
     QString candidate;
     SavePolInfo(policy, form, defaultRegKey, candidate);

@@ -30,7 +30,8 @@ bool CheckPolOK(size_t rowCount);
 // sharing the old ones keeps them); No keeps them; Cancel gives false.
 bool CheckSlashes(std::vector<ActionEntry>& rows);
 // The policy's own values (its rows as just written) on the key and value
-// name of a part become Undefined for the On state, with the note.
+// name of a part become Undefined for the On state, with the note (shown
+// once a SaveEditedPolicy, however many values it resets).
 void CheckIfUsedInProperties(qint32 policy, const QString& key, const QString& valueName, bool keyOnly);
 // Writes the policy-level fields and appends the rows as a fresh action
 // range; candidateKey starts the policy-key rule.

@@ -704,6 +704,9 @@ void ZFullEdit::AddBox_Click(short Index) {
         case PartNumeric: CreateNumericBox(); break;
         default: MsgBox(QStringLiteral("Unknown Part type"), vbOKOnly); break;
     }
+    // A new part shows what its editor gave it (the loader shows each part
+    // once its slot is filled from the model).
+    if (!loadingParts_) ShowPreview(Index, WorkPartList[0].WorkIndex);
     frame->show();
     // While loading, the caption colours are set once at the end.
     if (!loadingParts_) SetColour(0);

@@ -262,3 +262,19 @@ bool IsCultureName(const QString& name) {
     }
     return true;
 }
+
+QString UsualCultureSpelling(const QString& culture) {
+    // language-Script-REGION: the language in lower case, a four-letter
+    // script capitalised, a region (and anything after) in upper case.
+    QStringList pieces = culture.split(QLatin1Char('-'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        QString& p = pieces[i];
+        if (i == 0)
+            p = p.toLower();
+        else if (p.size() == 4)
+            p = p.left(1).toUpper() + p.mid(1).toLower();
+        else
+            p = p.toUpper();
+    }
+    return pieces.join(QLatin1Char('-'));
+}

@@ -410,6 +410,8 @@ qint32 AddSupportedOnDefinition(const QString& text, qint32 ownerFile);
 // A culture folder's name: letters, digits and '-', nothing that could lead
 // out of the PolicyDefinitions folder.
 bool IsCultureName(const QString& name);
+// A culture name as Windows spells its folder: "fr-fr" is "fr-FR".
+QString UsualCultureSpelling(const QString& culture);
 
 // The module's reset to its start values (registered in its .cpp) is linked
 // into every program that includes this header.

@@ -113,13 +113,18 @@ void WriteADMLString(qint32 stringIndex, const QString& idPrefix) {
 }
 
 void WriteKeptADMLStrings() {
-    if (ADMLMode != 4 || SaveFileIndex < 1 || size_t(SaveFileIndex) >= TemplateFiles.size() || SaveLanguageIndex < 1)
+    // A plain save writes the file's own culture: every string its ADML file
+    // held stays, used or not. A language save keeps those its language holds.
+    const bool own = ADMLMode == 1;
+    if ((!own && (ADMLMode != 4 || SaveLanguageIndex < 1)) || SaveFileIndex < 1 ||
+        size_t(SaveFileIndex) >= TemplateFiles.size())
         return;
     const TemplateFileEntry& f = TemplateFiles[size_t(SaveFileIndex)];
-    const auto keep = [](qint32 i) {
+    const auto keep = [own](qint32 i) {
         StringEntry& s = StringTable[size_t(i)];
         if (s.Written || s.OwnerFile != SaveFileIndex || s.ID.isEmpty()) return;
-        if (size_t(SaveLanguageIndex) >= s.LanguageTexts.size() || !s.LanguageTexts[size_t(SaveLanguageIndex)].Present)
+        if (!own && (size_t(SaveLanguageIndex) >= s.LanguageTexts.size() ||
+                     !s.LanguageTexts[size_t(SaveLanguageIndex)].Present))
             return;
         s.Written = true;
         NoteMarked(MarkedStrings, i);
@@ -129,7 +134,7 @@ void WriteKeptADMLStrings() {
     const qint32 size = qint32(StringTable.size());
     const qint32 last = std::min(f.LastString, size - 1);
     for (qint32 i = std::max(f.FirstString, 1); i <= last; ++i) keep(i);
-    if (LanguageOnlyStringsFrom > 0)
+    if (!own && LanguageOnlyStringsFrom > 0)
         for (qint32 i = std::max(LanguageOnlyStringsFrom, last + 1); i < size; ++i) keep(i);
 }
 

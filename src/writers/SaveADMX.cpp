@@ -87,8 +87,9 @@ public:
         const QFileInfo info(target_);
         const QString folder = info.absolutePath();
         if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-            message =
-                OpenError(QStringLiteral("The folder ") + ShownPath(folder) + QStringLiteral(" cannot be created."));
+            // Named as the program names it (inside the world, C:\...).
+            message = OpenError(QStringLiteral("The folder ") + ShownPath(shown_.left(shown_.lastIndexOf(u'\\'))) +
+                                QStringLiteral(" cannot be created."));
             return false;
         }
         if (info.isDir()) {
@@ -568,6 +569,10 @@ void ResetWrittenFlags() {
     ClearMarks(PolicyArray, markLogs[MarkedPolicies], [](PolicyEntry& p) { p.AdmxWritten = p.AdmlWritten = false; });
     ClearMarks(StringTable, markLogs[MarkedStrings], [](StringEntry& s) { s.Written = false; });
     ClearMarks(SupportedArray, markLogs[MarkedDefinitions], [](SupportedOnDefinition& d) { d.Written = false; });
+}
+
+bool TreeShowsFileBranch(const TemplateTreeHost& window, qint32 file) {
+    return !MachineNodeKey(window, file).isEmpty();
 }
 
 bool SaveADMX(TemplateTreeHost& window) {

@@ -22,6 +22,11 @@ inline bool TattooFlag = false;
 // was.
 bool SaveADMX(TemplateTreeHost& window);
 
+// Whether the tree shows a branch of the file, which SaveADMX walks: a
+// file the model still holds after its branches went (a Clear keeps the
+// records) has none, and cannot be saved or prepared.
+bool TreeShowsFileBranch(const TemplateTreeHost& window, qint32 file);
+
 // Clears the marks that let each category, string, supportedOn definition
 // and policy be written once per file; callers call it before each SaveADMX
 // (the ADML editor's load once before its series of mode-2 calls).

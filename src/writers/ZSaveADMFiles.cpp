@@ -290,9 +290,12 @@ void ZSaveADMFiles::OkCmd_Click(short Index) {
         SaveFileIndex = i;
         SaveLanguageIndex = 0;
         ResetWrittenFlags();
+        // As for an .adm file: one message, and the click ends with the
+        // files after it still ticked, so a cause they share is told once.
         if (!SaveADMX(host_)) {
             restore();
-            continue;
+            endClick();
+            return;
         }
         TemplateFiles[size_t(i)].Changed = false;
         if (ask)

@@ -63,7 +63,7 @@ TEST(LiveADMLCentralStore, ANewLanguageGetsItsFolderAndSambasFileInTheDomainsSto
     ui.SetLenientMsgBoxes(false);
     ui.Clear();
 
-    const QString culture = "lt-lt";
+    const QString culture = "lt-LT";
     const QString folder = ADMXDirectory + "\\" + culture;
     ASSERT_FALSE(QFileInfo(ToLinuxPath(folder)).exists()) << "left by an earlier run";
     MadeFolderLiveZADMLAddFileTest made{};
@@ -73,7 +73,7 @@ TEST(LiveADMLCentralStore, ANewLanguageGetsItsFolderAndSambasFileInTheDomainsSto
         QTreeWidgetItem* row = FindRow(add.ListView1, culture);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->text(1), "");
-        EXPECT_EQ(FindRow(add.ListView1, "en-us")->text(1), ZADMLAddLang::CreatedText);
+        EXPECT_EQ(FindRow(add.ListView1, "en-US")->text(1), ZADMLAddLang::CreatedText);
         row->setSelected(true);
         add.Command1->click();
         made.linuxPath = ToLinuxPath(folder);

@@ -56,8 +56,11 @@ TEST_F(AddLanguageTest, TheListHoldsEveryCultureAndMarksTheFoldersOfAnyCase) {
     EXPECT_EQ(d.Command1->text(), "Create directory for the selected languages");
     ASSERT_EQ(d.ListView1->topLevelItemCount(), 36);
     EXPECT_EQ(d.ListView1->topLevelItem(0)->text(0), "ar-SA");
-    EXPECT_EQ(d.ListView1->topLevelItem(35)->text(0), "zh-tw");
-    EXPECT_EQ(Created(d), QStringList({"en-us", "LV-LV"}));
+    // Each as its folder is spelled: the one on disk, else the one made.
+    EXPECT_EQ(d.ListView1->topLevelItem(35)->text(0), "zh-TW");
+    EXPECT_NE(Row(d, "de-DE"), nullptr);
+    EXPECT_EQ(Row(d, "de-de"), nullptr);
+    EXPECT_EQ(Created(d), QStringList({"en-US", "lv-lv"}));
     EXPECT_EQ(d.ListView1->selectionMode(), QAbstractItemView::ExtendedSelection);
 
     // A header click sorts by that column and keeps the order.
@@ -75,10 +78,10 @@ TEST_F(AddLanguageTest, TheCommandMakesTheSelectedFoldersThatAreMissing) {
         bool made;
     };
     const std::vector<Case> cases = {
-        {{}, {"en-us", "LV-LV"}, false},
-        {{"en-us", "LV-LV"}, {"en-us", "LV-LV"}, false},  // nothing new
-        {{"de-de"}, {"de-de", "en-us", "LV-LV"}, true},
-        {{"fr-fr", "LV-LV", "zh-cn"}, {"de-de", "en-us", "fr-fr", "LV-LV", "zh-cn"}, true},
+        {{}, {"en-US", "lv-lv"}, false},
+        {{"en-US", "lv-lv"}, {"en-US", "lv-lv"}, false},  // nothing new
+        {{"de-DE"}, {"de-DE", "en-US", "lv-lv"}, true},
+        {{"fr-FR", "lv-lv", "zh-CN"}, {"de-DE", "en-US", "fr-FR", "lv-lv", "zh-CN"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected.join(",").toStdString());
@@ -96,7 +99,7 @@ TEST_F(AddLanguageTest, TheCommandMakesTheSelectedFoldersThatAreMissing) {
     }
     EXPECT_FALSE(IsFolder("it-it"));
     // No folder beside the language folders but those asked for, each made
-    // in its usual spelling (the list holds some in lower case).
+    // as the list spells it.
     EXPECT_EQ(QDir(ToLinuxPath(StoreZADMLAddLangTest)).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
               QStringList({"de-DE", "en-US", "fr-FR", "lv-lv", "zh-CN"}));
 }
@@ -105,13 +108,13 @@ TEST_F(AddLanguageTest, AFolderThatCannotBeMadeIsNamedAndStaysUncreated) {
     // A file of the culture's name stands where the folder would go.
     testworld::WriteFile(ToLinuxPath(StoreZADMLAddLangTest + "\\it-it"), "not a folder");
     ZADMLAddLang d(made);
-    Row(d, "it-it")->setSelected(true);
-    Row(d, "ja-jp")->setSelected(true);
+    Row(d, "it-IT")->setSelected(true);
+    Row(d, "ja-JP")->setSelected(true);
     testworld::Ui().AnswerMsgBox(vbOK, "Could not create the language folder:\r" + StoreZADMLAddLangTest + "\\it-IT");
     d.Command1->click();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
-    EXPECT_EQ(Row(d, "it-it")->text(1), "");
-    EXPECT_EQ(Row(d, "ja-jp")->text(1), ZADMLAddLang::CreatedText);
+    EXPECT_EQ(Row(d, "it-IT")->text(1), "");
+    EXPECT_EQ(Row(d, "ja-JP")->text(1), ZADMLAddLang::CreatedText);
     EXPECT_TRUE(made);
     EXPECT_EQ(testworld::ReadFile(ToLinuxPath(StoreZADMLAddLangTest + "\\it-it")), "not a folder");
 }
@@ -173,7 +176,7 @@ protected:
 
 TEST_F(AddLanguageFromTheEditor, ANewFolderIsLoadedAsALanguage) {
     ASSERT_EQ(Languages(), QStringList({"en-US"}));
-    testworld::Ui().AnswerModal(Create("de-de"), "ZADMLAddLang");
+    testworld::Ui().AnswerModal(Create("de-DE"), "ZADMLAddLang");
     screen->AddLang->trigger();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(Languages(), QStringList({"de-DE", "en-US"}));
@@ -207,7 +210,7 @@ TEST_F(AddLanguageFromTheEditor, UnsavedEditsAreSavedFirstOrTheCommandIsDropped)
         ADMLChanged[size_t(en)][size_t(every)].Changed = true;
         testworld::Ui().AnswerMsgBox(c.answer, question);
         if (c.save) testworld::Ui().AnswerModal(c.save, "ZSaveADMLFiles");
-        if (c.opens) testworld::Ui().AnswerModal(Create("fr-fr"), "ZADMLAddLang");
+        if (c.opens) testworld::Ui().AnswerModal(Create("fr-FR"), "ZADMLAddLang");
         screen->AddLang->trigger();
         EXPECT_TRUE(testworld::Ui().AllAnswered());
         EXPECT_EQ(ADMLChanged[size_t(LanguageNumber("en-US"))][size_t(every)].Changed, !c.opens);

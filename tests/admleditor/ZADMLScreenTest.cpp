@@ -703,7 +703,7 @@ TEST_F(ZADMLScreenTest, AddLanguageWithUnsavedChangesAsksFirstAndNoDropsTheComma
                 if (!add) return -1;
                 add->show();
                 for (int r = 0; r < add->ListView1->topLevelItemCount(); ++r)
-                    if (add->ListView1->topLevelItem(r)->text(0) == "it-it")
+                    if (add->ListView1->topLevelItem(r)->text(0) == "it-IT")
                         add->ListView1->topLevelItem(r)->setSelected(true);
                 add->Command1->click();
                 add->Command2->click();
@@ -712,7 +712,7 @@ TEST_F(ZADMLScreenTest, AddLanguageWithUnsavedChangesAsksFirstAndNoDropsTheComma
             "ZADMLAddLang");
     w.AddLang->trigger();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
-    EXPECT_TRUE(QFileInfo(ToLinuxPath(Folder + "\\it-it")).isDir());
+    EXPECT_TRUE(QFileInfo(ToLinuxPath(Folder + "\\it-IT")).isDir());
     QStringList languages;
     for (TreeNodeId l = w.TreeHost().FirstChild(w.TreeHost().FindNode("M")); l; l = w.TreeHost().NextSibling(l))
         languages << w.TreeHost().NodeText(l);

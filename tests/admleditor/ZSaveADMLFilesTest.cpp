@@ -127,34 +127,35 @@ TEST_F(SaveADMLTest, SaveWritesTheTickedPairsAndTellsWhenAnOwnCultureFileWasWrit
     }
 }
 
-TEST_F(SaveADMLTest, AFailedWriteKeepsTheMarkTheTickAndTheDialogOpen) {
+TEST_F(SaveADMLTest, AFailedWriteIsToldOnceAndEndsTheSaveKeepingTheMarksTicksAndDialog) {
+    // The rows in order: de-DE|every, en-US|base, en-US|every. The save ends
+    // at the first that fails: those before it are saved, it and those after
+    // keep their marks and ticks, and one message tells why.
     struct Case {
         const char* why;
-        bool everyFails;  // the writer refuses every's files; base writes
-        bool allFail;     // every write fails
+        bool baseFails;  // the writer refuses base's file; the others write
+        bool allFail;    // every write fails, as on a full disk
         QStringList rowsAfter;
-        bool ownCultureWritten;
     };
     const std::vector<Case> cases = {
         {"every write fails",
          false,
          true,
-         {"de-DE|every|Yes|ticked|bold", "en-US|base|Yes|ticked|bold", "en-US|every|Yes|ticked|bold"},
-         false},
-        {"one file refused",
+         {"de-DE|every|Yes|ticked|bold", "en-US|base|Yes|ticked|bold", "en-US|every|Yes|ticked|bold"}},
+        {"the second file refused",
          true,
          false,
-         {"de-DE|every|Yes|ticked|bold", "en-US|base| ", "en-US|every|Yes|ticked|bold"},
-         true},
+         {"de-DE|every| ", "en-US|base|Yes|ticked|bold", "en-US|every|Yes|ticked|bold"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         testworld::Ui().Clear();
         for (qint32 l : {de, en}) ADMLChanged[size_t(l)][size_t(every)].Changed = true;
         ADMLChanged[size_t(en)][size_t(base)].Changed = true;
-        TemplateFiles[size_t(every)].ReadFailed = c.everyFails;
+        TemplateFiles[size_t(base)].ReadFailed = c.baseFails;
         SaveADMXFaults.FailAdmlWriteAt = c.allFail ? 0 : -1;
-        const QByteArray before = Disk(AdmlAt("de-DE", "every")) + Disk(AdmlAt("en-US", "every"));
+        const QByteArray german = Disk(AdmlAt("de-DE", "every"));
+        const QByteArray after = Disk(AdmlAt("en-US", "base")) + Disk(AdmlAt("en-US", "every"));
         defaultChanged = false;
         CancelFlag = 0;
         testworld::Ui().SetLenientMsgBoxes(true);
@@ -162,18 +163,18 @@ TEST_F(SaveADMLTest, AFailedWriteKeepsTheMarkTheTickAndTheDialogOpen) {
         QSignalSpy finished(&d, &QDialog::finished);
         d.OkCmd->click();
         testworld::Ui().SetLenientMsgBoxes(false);
-        // One message of the writer per file it could not write.
-        EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), c.allFail ? 3 : 2);
+        EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
         EXPECT_EQ(finished.size(), 0);
         EXPECT_NE(CancelFlag, 0);
         EXPECT_EQ(Rows(d), c.rowsAfter);
-        EXPECT_TRUE(ADMLChanged[size_t(de)][size_t(every)].Changed);
+        EXPECT_EQ(ADMLChanged[size_t(de)][size_t(every)].Changed, c.allFail);
+        EXPECT_TRUE(ADMLChanged[size_t(en)][size_t(base)].Changed);
         EXPECT_TRUE(ADMLChanged[size_t(en)][size_t(every)].Changed);
-        EXPECT_EQ(ADMLChanged[size_t(en)][size_t(base)].Changed, c.allFail);
-        EXPECT_EQ(defaultChanged, c.ownCultureWritten);
-        EXPECT_EQ(Disk(AdmlAt("de-DE", "every")) + Disk(AdmlAt("en-US", "every")), before);
+        EXPECT_FALSE(defaultChanged);
+        EXPECT_EQ(Disk(AdmlAt("de-DE", "every")) == german, c.allFail);
+        EXPECT_EQ(Disk(AdmlAt("en-US", "base")) + Disk(AdmlAt("en-US", "every")), after);
     }
-    TemplateFiles[size_t(every)].ReadFailed = false;
+    TemplateFiles[size_t(base)].ReadFailed = false;
 }
 
 TEST_F(SaveADMLTest, TheDialogOpensWholeWithItsRows) {

@@ -18,6 +18,7 @@
 #include "writers/ZConvertADMForm.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QPushButton>
@@ -238,6 +239,45 @@ TEST_F(ConvertTest, TheConvertedFilesFallbackCultureIsTheFolderItsLanguageFileGo
     EXPECT_FALSE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).contains("en-US"));
     const QByteArray admx = testworld::ReadFile(folder + "/conv.admx");
     EXPECT_TRUE(admx.contains("fallbackCulture=\"en-us\"")) << admx.toStdString();
+}
+
+TEST_F(ConvertTest, TheConversionProposesTheFallbackCultureAsWindowsSpellsIt) {
+    ZMainScreen& w = Window();
+    OpenAdm(w, "conv.adm", MergingAdm());
+    QString proposed;
+    QStringList offered;
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            auto* f = qobject_cast<ZConvertADMForm*>(d);
+            EXPECT_NE(f, nullptr);
+            if (!f) return 0;
+            f->show();
+            f->ListView1->topLevelItem(0)->setSelected(true);
+            QTest::mouseClick(f->ConvertIt, Qt::LeftButton);
+            return f->result();
+        },
+        "ZConvertADMForm");
+    testworld::Ui().AnswerModal(
+        [&](QDialog* d) {
+            auto* p = qobject_cast<ZADMXProperties*>(d);
+            EXPECT_NE(p, nullptr);
+            if (!p) return 0;
+            proposed = p->FallBackCultures->currentText();
+            for (int i = 0; i < p->FallBackCultures->count(); ++i) offered << p->FallBackCultures->itemText(i);
+            QTest::mouseClick(p->Command1[0], Qt::LeftButton);
+            return p->result();
+        },
+        "ZADMXProperties");
+    w.ConvertADMToADMX->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(proposed, "en-US");
+    EXPECT_TRUE(offered.contains("de-DE"));
+    EXPECT_TRUE(offered.contains("lv-LV"));
+    EXPECT_FALSE(offered.contains("en-us"));
+    EXPECT_FALSE(offered.contains("de-de"));
+    const qint32 n = NewFileRow();
+    ASSERT_NE(n, 0);
+    EXPECT_EQ(TemplateFiles[size_t(n)].FallbackCulture, "en-US");
 }
 
 TEST_F(ConvertTest, EveryPasteRunsUnderTheWaitCursor) {

@@ -141,6 +141,27 @@ TEST_F(FilesUsed, ListsEveryOtherAdmxRecordAndMovesBothWays) {
     EXPECT_EQ(Rows(properties.ListView1), QStringList({"twin2|twin2|shared", "two|two|N2"}));
 }
 
+TEST_F(FilesUsed, FilesInUseAmongTheSelectedAreNamedInOneMessage) {
+    ResetTemplateModel();
+    const qint32 edited = AddRecord("edited", "E");
+    const qint32 one = AddRecord("one", "N1");
+    const qint32 two = AddRecord("two", "N2");
+    AddRecord("spare", "N3");
+    // The edited file has a policy in a category of each of one and two.
+    for (const qint32 used : {one, two}) AddPolicy(edited, AddCategory(used, 0), 0);
+    TemplateFiles[size_t(edited)].Using = {{}, {one, "n1", "N1"}, {two, "n2", "N2"}, {Row("spare"), "n3", "N3"}};
+    ZADMXProperties properties(edited, *host);
+    ZADMXFilesUsed d(edited, properties.ListView1);
+    ASSERT_EQ(Texts(d.List1[0]), QStringList({"one", "two", "spare"}));
+    Select(d.List1[0], {"one", "two", "spare"});
+    testworld::Ui().AnswerMsgBox(vbOK, "Cannot remove 'one', 'two'\r\rThey are already referenced by this ADMX file");
+    QTest::mouseClick(d.Command2[0], Qt::LeftButton);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
+    EXPECT_EQ(Texts(d.List1[0]), QStringList({"one", "two"}));
+    EXPECT_EQ(Texts(d.List1[1]), QStringList({"spare"}));
+}
+
 TEST_F(FilesUsed, CancelLeavesThePropertiesListAsItWas) {
     Catalogue("catalogue");
     LoadFiles({"dep"});

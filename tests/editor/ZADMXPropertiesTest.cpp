@@ -107,7 +107,7 @@ TEST_F(Properties, OkWritesTheFieldsAndMarksTheFileEvenUnchanged) {
     d.Namespace->setText("Test.Policies.Dep2");
     d.ADMXVersion->setText("2.5");
     d.ADMLVersion->setText("3.1");
-    d.FallBackCultures->setCurrentText("fr-fr");
+    d.FallBackCultures->setCurrentText("fr-FR");
     d.SuperSededText->setText(" legacy ");
     Ok(d);
     const TemplateFileEntry& f = TemplateFiles[size_t(dep)];
@@ -116,7 +116,7 @@ TEST_F(Properties, OkWritesTheFieldsAndMarksTheFileEvenUnchanged) {
     EXPECT_EQ(f.Target.Namespace, "Test.Policies.Dep2");
     EXPECT_EQ(f.AdmxRevision, "2.5");
     EXPECT_EQ(f.AdmlRevision, "3.1");
-    EXPECT_EQ(f.FallbackCulture, "fr-fr");
+    EXPECT_EQ(f.FallbackCulture, "fr-FR");
     EXPECT_EQ(f.SupersededAdm, "legacy.adm");
     EXPECT_EQ(d.SuperSededText->text(), "legacy.adm");
 }
@@ -137,12 +137,17 @@ TEST_F(Properties, TheSupersededNameGetsDotAdmUnlessItEndsSo) {
 }
 
 TEST_F(Properties, ACultureInOtherCaseIsSelectedAndOneOutsideTheListIsKept) {
+    // The list spells cultures as Windows spells their folders; the file's
+    // own keeps its letters, so OK leaves it as read.
     TemplateFiles[size_t(dep)].FallbackCulture = " FR-fr ";
     {
         ZADMXProperties d(dep, *host);
-        EXPECT_EQ(d.FallBackCultures->currentText(), "fr-fr");
+        EXPECT_EQ(d.FallBackCultures->currentText(), "FR-fr");
+        EXPECT_EQ(d.FallBackCultures->findText("fr-FR"), -1);
+        EXPECT_NE(d.FallBackCultures->findText("de-DE"), -1);
+        EXPECT_NE(d.FallBackCultures->findText("lv-LV"), -1);
         Ok(d);
-        EXPECT_EQ(TemplateFiles[size_t(dep)].FallbackCulture, "fr-fr");
+        EXPECT_EQ(TemplateFiles[size_t(dep)].FallbackCulture, "FR-fr");
     }
     TemplateFiles[size_t(dep)].FallbackCulture = "x-klingon";
     {
@@ -155,6 +160,32 @@ TEST_F(Properties, ACultureInOtherCaseIsSelectedAndOneOutsideTheListIsKept) {
     d.FallBackCultures->setCurrentIndex(0);
     Ok(d);
     EXPECT_EQ(TemplateFiles[size_t(dep)].FallbackCulture, "");
+}
+
+TEST_F(Properties, PrerequisitesThatCannotBeFoundAreToldOnce) {
+    // Two files dep comes to use, each using a namespace no file declares.
+    for (const char* name : {"orphan1", "orphan2"})
+        Place(Store + "\\" + name + ".admx",
+              QStringLiteral("<policyDefinitions><policyNamespaces><target prefix=\"%1\" namespace=\"Test.%1\"/>"
+                             "<using prefix=\"x\" namespace=\"Test.Nowhere\"/></policyNamespaces><resources/>"
+                             "</policyDefinitions>")
+                  .arg(name)
+                  .toUtf8());
+    CatalogueLoaded = {};
+    Quietly([&] { LoadADMXCatalogue(host.get(), 2); });
+    dep = Row("dep");
+    ASSERT_NE(Row("orphan2"), 0);
+    TemplateFiles[size_t(dep)].Using.push_back({Row("orphan1"), "o1", "Test.orphan1"});
+    TemplateFiles[size_t(dep)].Using.push_back({Row("orphan2"), "o2", "Test.orphan2"});
+    testworld::Ui().Clear();
+    ZADMXProperties d(dep, *host);
+    testworld::Ui().SetLenientMsgBoxes(true);
+    Ok(d);
+    testworld::Ui().SetLenientMsgBoxes(false);
+    const QStringList told =
+        testworld::Ui().MsgBoxTexts().filter("Unable to locate all prerequisite ADMX Templates for dep");
+    EXPECT_EQ(told.size(), 1) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
+    EXPECT_EQ(TemplateFiles[size_t(Row("orphan2"))].LoadMark, 2);
 }
 
 TEST_F(Properties, CancelAndTheCloseBoxWriteNothing) {

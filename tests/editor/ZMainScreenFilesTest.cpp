@@ -273,6 +273,21 @@ TEST_F(ZMainScreenFilesTest, ARecentADMXEntryOpensTheFileAndItsPrerequisites) {
     EXPECT_EQ(Tree(w), tree);
 }
 
+TEST_F(ZMainScreenFilesTest, AFileChosenInTheDialogIsShownAndKeptInTheProgramsOwnForm) {
+    ZMainScreen& w = Window();
+    const QString path = Place("C:\\Templates\\a.adm", Adm("Alpha"));
+    // The dialog gives the path of this computer, inside the world.
+    testworld::Ui().AnswerFile(ToLinuxPath(path));
+    w.AddFile->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(w.windowTitle(), "Quintal - C:\\Templates\\a.adm");
+    EXPECT_EQ(CurrentFileName, path);
+    ASSERT_GT(FileRow(path), 0);
+    EXPECT_EQ(ReadMRUList(), QStringList({path}));
+    EXPECT_EQ(MenuEntries(w), QStringList({MRUCaption(path) + "=" + path}));
+    EXPECT_EQ(w.TreeHost->NodeText(w.TreeHost->FindNode("MF-A" + QString::number(FileRow(path)))), "a.adm");
+}
+
 TEST_F(ZMainScreenFilesTest, TheSampleGPOsBaselineTemplateOpensWithAddExistingADMFile) {
     ZMainScreen& w = Window();
     const QString path = Place("C:\\Templates\\baseline.adm",

@@ -261,10 +261,11 @@ TEST_F(NewADMXTest, TheRecordTheNodesAndTheGroupsMadeOnce) {
     const TemplateFileEntry& f = TemplateFiles[size_t(n)];
     EXPECT_EQ(f.Folder, "C:\\Store");
     EXPECT_TRUE(f.IsADMX);
-    // The properties window writes the culture as its list does; the
-    // culture folder follows it.
-    EXPECT_EQ(f.FallbackCulture, "en-us");
-    EXPECT_EQ(f.CultureFolder, "en-us");
+    // The properties window proposes the default language as the setting
+    // spells it (en-US, as Windows spells the folder); the culture folder
+    // follows it.
+    EXPECT_EQ(f.FallbackCulture, "en-US");
+    EXPECT_EQ(f.CultureFolder, "en-US");
     EXPECT_EQ(f.MinRequiredRevision, "1.0");
     EXPECT_EQ(f.Target.FileIndex, 0);
     EXPECT_EQ(f.Using.size(), 1u);

@@ -110,6 +110,8 @@ TEST_F(EditPolicyPartsTest, EachKindIsAddedEditedCancelledAndClosedAndSavedAsBui
         },
         Ending::Ok);
     w.AddBox[PartNumeric]->click();
+    // A new part's preview shows what its editor gave it.
+    EXPECT_EQ(w.NumericShow.back()->text(), QStringLiteral("3"));
     Answer<ZEditList>(
         [](ZEditList& e) {
             e.Title->setText(QStringLiteral("Folders"));
@@ -130,6 +132,12 @@ TEST_F(EditPolicyPartsTest, EachKindIsAddedEditedCancelledAndClosedAndSavedAsBui
         },
         Ending::Ok);
     w.AddBox[PartComboBox]->click();
+    {
+        QStringList items;
+        for (int i = 0; i < w.Combo0.back()->count(); ++i) items << w.Combo0.back()->itemText(i);
+        EXPECT_EQ(items, QStringList({"red", "green"}));
+        EXPECT_EQ(w.Combo0.back()->currentText(), QStringLiteral("green"));
+    }
     Answer<ZEditCheckBox>(
         [](ZEditCheckBox& e) {
             e.Title->setText(QStringLiteral("Also lock"));

@@ -215,6 +215,7 @@ TEST_F(PolicySaveTest, PolicyKeyRuleAndClashNote) {
 
     // A part on the policy's own value: its On kind becomes Undefined, with the note;
     // a list box on the key resets every value of that key; another name does not.
+    // The note is shown once, however many values it resets.
     ResetWorkingSet();
     AddWorkPart(PartNumeric, "SOFTWARE\\POLICIES\\FIRST", "a");
     AddWorkPart(PartNumeric, "SOFTWARE\\POLICIES\\FIRST", "other");
@@ -224,9 +225,11 @@ TEST_F(PolicySaveTest, PolicyKeyRuleAndClashNote) {
                  Row("Software\\Policies\\Listed", "y", TypeUndefined, "", TypeNumeric, "2"),
                  Row("Software\\Policies\\Kept", "k", TypeString, "s", TypeDelete, "")};
     const QString note = QStringLiteral("Note: The same registry keyvalue is used as a PROPERTY");
-    ui.AnswerMsgBox(vbOK, note).AnswerMsgBox(vbOK, note);
+    ui.Clear();
+    ui.AnswerMsgBox(vbOK, note);
     SaveEditedPolicy(policy, form, QStringLiteral("Software\\Policies\\First"));
     EXPECT_TRUE(ui.AllAnswered());
+    EXPECT_EQ(ui.MsgBoxTexts().size(), 1) << ui.MsgBoxTexts().join("\n").toStdString();
     const PolicyEntry& p = PolicyArray[size_t(policy)];
     QStringList kinds;
     for (qint32 a = p.FirstValue; a < p.FirstValue + p.NumValues; ++a)

@@ -80,13 +80,13 @@ struct Normalisation {
 
 QString Last(const Element& e) { return e.path.last().section('(', 0, 0); }
 
-// Strings and presentations nothing refers to are not written (an ADML
-// file's own items are written as the ADMX file's items use them).
+// Presentations nothing refers to are not written (an ADML file's
+// presentations are written as the ADMX file's policies use them); every
+// string is, used or not.
 std::vector<Element> Referenced(const std::vector<Element>& elements, const QByteArray& admx) {
     const QString refs = QString::fromUtf8(admx);
     std::vector<Element> kept;
     for (const Element& e : elements) {
-        if (Last(e) == "string" && !refs.contains("$(string." + e.attributes.value("id") + ")")) continue;
         const auto presentation =
             std::find_if(e.path.begin(), e.path.end(), [](const QString& p) { return p.startsWith("presentation("); });
         if (presentation != e.path.end() && !refs.contains("$(presentation." + presentation->mid(13).chopped(1) + ")"))
@@ -138,7 +138,7 @@ const Normalisation kAdmxRules[] = {
 
 const Normalisation kAdmlRules[] = {
     {"comments, whitespace, declaration and order as for the ADMX file", nullptr},
-    {"strings and presentations nothing refers to are not written",
+    {"presentations nothing refers to are not written",
      [](std::vector<Element>& all, const QByteArray& admx) { all = Referenced(all, admx); }},
     {"a textBox's empty label is not written",
      [](std::vector<Element>& all, const QByteArray&) {

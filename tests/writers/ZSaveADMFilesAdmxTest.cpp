@@ -92,8 +92,51 @@ TEST_F(SaveDialogAdmxTest, AFailedSaveAsLeavesTheFileItsNameFolderAndMark) {
     EXPECT_EQ(TemplateFiles[size_t(every)].Name, "every");
     EXPECT_EQ(TemplateFiles[size_t(every)].Folder, Folder);
     EXPECT_TRUE(TemplateFiles[size_t(every)].Changed);
-    // The failed row does not end the click: the window closes after it.
-    EXPECT_EQ(d.result(), QDialog::Accepted);
+    // The failed row ends the click, as a failed .adm file does: the window stays.
+    EXPECT_EQ(d.result(), 0);
+}
+
+TEST_F(SaveDialogAdmxTest, AFailureTheTickedFilesShareIsToldOnceAndEndsTheClick) {
+    const qint32 base = FileNamed("base");
+    TemplateFiles[size_t(base)].Changed = true;
+    const QByteArray before = Disk(Folder + "\\en-US\\every.adml") + Disk(Folder + "\\en-US\\base.adml");
+    // Every write fails at its first byte, as on a full disk.
+    SaveADMXFaults.FailAdmlWriteAt = 0;
+    testworld::Ui().Clear();
+    testworld::Ui().SetLenientMsgBoxes(true);
+    ZSaveADMFiles d(editor.tree);
+    for (int r = 0; r < d.ListView1->topLevelItemCount(); ++r)
+        d.ListView1->topLevelItem(r)->setCheckState(0, Qt::Checked);
+    d.OkCmd[1]->click();
+    SaveADMXFaults = SaveADMXFaultPlan{};
+    testworld::Ui().SetLenientMsgBoxes(false);
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_TRUE(TemplateFiles[size_t(every)].Changed);
+    EXPECT_TRUE(TemplateFiles[size_t(base)].Changed);
+    EXPECT_EQ(Disk(Folder + "\\en-US\\every.adml") + Disk(Folder + "\\en-US\\base.adml"), before);
+    for (int r = 0; r < d.ListView1->topLevelItemCount(); ++r)
+        EXPECT_EQ(d.ListView1->topLevelItem(r)->checkState(0), Qt::Checked) << r;
+}
+
+TEST_F(SaveDialogAdmxTest, AFolderThatCannotBeMadeIsNamedAsTheProgramNamesIt) {
+    // A file stands where the new folder would go.
+    Place("C:\\Blocked", "a file");
+    testworld::Ui().Clear();
+    testworld::Ui().AnswerFile("C:\\Blocked\\Inner\\every");
+    testworld::Ui().SetLenientMsgBoxes(true);
+    ZSaveADMFiles d(editor.tree);
+    for (int r = 0; r < d.ListView1->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* row = d.ListView1->topLevelItem(r);
+        row->setCheckState(0, row->text(1) == "every" ? Qt::Checked : Qt::Unchecked);
+    }
+    d.OkCmd[2]->click();
+    testworld::Ui().SetLenientMsgBoxes(false);
+    const QStringList boxes = testworld::Ui().MsgBoxTexts();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(boxes[0].contains("C:\\Blocked\\Inner")) << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains(testworld::Root())) << boxes[0].toStdString();
+    EXPECT_EQ(TemplateFiles[size_t(every)].Folder, Folder);
 }
 
 }  // namespace

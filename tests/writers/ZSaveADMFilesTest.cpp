@@ -303,7 +303,7 @@ TEST_F(SaveDialogTest, AFailedWriteKeepsTheMarkAndEndsTheClick) {
     EXPECT_TRUE(TemplateFiles[size_t(a)].Changed);
 }
 
-TEST_F(SaveDialogTest, AFailedADMXSaveKeepsItsMarkAndTheNextRowIsSaved) {
+TEST_F(SaveDialogTest, AFailedADMXSaveKeepsItsMarkAndEndsTheClick) {
     const qint32 x = AddAdmx("contoso", true);
     TemplateFiles[size_t(x)].IDsAdded = true;
     // A folder stands where the ADMX file goes.
@@ -314,8 +314,12 @@ TEST_F(SaveDialogTest, AFailedADMXSaveKeepsItsMarkAndTheNextRowIsSaved) {
     d.OkCmd[1]->click();
     EXPECT_TRUE(TemplateFiles[size_t(x)].Changed);
     EXPECT_TRUE(TemplateFiles[size_t(x)].IDsAdded);
-    EXPECT_FALSE(TemplateFiles[size_t(a)].Changed);
     EXPECT_TRUE(admlLines.isEmpty());
+    // As a failed .adm file: the rows after it wait, ticked, in the open window.
+    EXPECT_TRUE(TemplateFiles[size_t(a)].Changed);
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_EQ(d.ListView1->topLevelItem(1)->checkState(0), Qt::Checked);
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
 }
 
 TEST_F(SaveDialogTest, TheTattooWarningComesUnlessTheUserSaidIgnore) {
