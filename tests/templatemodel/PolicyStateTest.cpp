@@ -5,11 +5,13 @@
 #include "AdmTestSupport.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadDataSet.h"
+#include "admx/ADMLLanguages.h"
 #include "readers/PolReader.h"
 #include "runstate/ExtensionTable.h"
 #include "templatemodel/PolicySetLoader.h"
 #include "templatemodel/PolicyState.h"
 #include "templatemodel/TreeImages.h"
+#include "writers/SaveADMX.h"
 
 #include <QDialog>
 
@@ -285,11 +287,17 @@ TEST_F(PolicyStateTest, SubtreeStatesAndImagesFollowTheTree) {
 class PolicySetStateTest : public PolicyStateTest {
 protected:
     static constexpr const char* kArchive = "C:\\Saved\\Corp";
-    void LoadCase(const QString& polName) {
+    static QString StorePath(const QString& name) {
+        return QString::fromLatin1(kArchive) + "\\Policydefinitions\\" + QString(name).replace('/', '\\');
+    }
+    // The case's Registry.pol over the fixture template, or over the
+    // template files as the store holds them now (asStored).
+    void LoadCase(const QString& polName, bool asStored = false) {
         for (const char* f : {"states.admx", "en-US/states.adml"}) {
             const QString name = QString::fromLatin1(f);
-            Place(QString::fromLatin1(kArchive) + "\\Policydefinitions\\" + QString(name).replace('/', '\\'),
-                  testworld::ReadFile(testworld::Fixture("policystates/PolicyDefinitions/" + name)));
+            if (!asStored)
+                Place(StorePath(name),
+                      testworld::ReadFile(testworld::Fixture("policystates/PolicyDefinitions/" + name)));
         }
         const QString gpo = QString::fromLatin1(kArchive) + "\\{31B2F340-016D-11D2-945F-00C04FB984F9}";
         const QString pol = Place(gpo + "\\Machine\\registry.pol",
@@ -397,6 +405,44 @@ TEST_F(PolicySetStateTest, EachPolicyHasTheStateItsGpoSetsAndEveryValueThatConfi
         EXPECT_EQ(Configured(), QString::fromLatin1(c.configured)) << c.pol << ": " << c.what;
         EXPECT_EQ(Unmatched().join(' '), QString::fromLatin1(c.orphans)) << c.pol << ": " << c.what;
         if (c.found) EXPECT_EQ(Found(), QString::fromLatin1(c.found)) << c.pol << ": " << c.what;
+    }
+}
+
+TEST_F(PolicySetStateTest, TheTemplateAsTheEditorWritesItTellsTheStatesAsRead) {
+    // The editor's save of a template whose elements write their policies'
+    // own values: no value of its own for such a policy, so Windows deletes
+    // the value to disable it, and the written file reads back as the
+    // original did.
+    LoadCase("k0.pol");
+    qint32 file = 0;
+    for (size_t f = 1; f < TemplateFiles.size(); ++f)
+        if (TemplateFiles[f].Name.compare("states", Qt::CaseInsensitive) == 0) file = qint32(f);
+    ASSERT_GT(file, 0);
+    SaveFileIndex = file;
+    ADMLMode = 1;
+    ResetWrittenFlags();
+    ASSERT_TRUE(SaveADMX(*host));
+    const QString written = QString::fromUtf8(testworld::ReadFile(ToLinuxPath(StorePath("states.admx"))));
+    ASSERT_NE(written,
+              QString::fromUtf8(testworld::ReadFile(testworld::Fixture("policystates/PolicyDefinitions/states.admx"))));
+    for (const char* policy : {"CaseK", "CaseL", "CaseM"}) {
+        const qsizetype at = written.indexOf(QStringLiteral("<policy name=\"%1\"").arg(QLatin1String(policy)));
+        ASSERT_GE(at, 0) << policy;
+        const QString element = written.mid(at, written.indexOf(QLatin1String("</policy>"), at) - at);
+        EXPECT_FALSE(element.contains(QLatin1String("enabledValue"))) << policy;
+        EXPECT_FALSE(element.contains(QLatin1String("disabledValue"))) << policy;
+    }
+    struct Case {
+        const char* pol;
+        const char* configured;
+    };
+    const Case cases[] = {{"k0.pol", "CaseK=1"}, {"kdel.pol", "CaseK=2"}, {"l0.pol", "CaseL=1"}, {"m0.pol", "CaseM=2"}};
+    for (const Case& c : cases) {
+        ResetTemplateModel();
+        ResetTemplateTree(*host);
+        LoadCase(QString::fromLatin1(c.pol), true);
+        EXPECT_EQ(Configured(), QString::fromLatin1(c.configured)) << c.pol;
+        EXPECT_EQ(Unmatched(), QStringList{}) << c.pol;
     }
 }
 
