@@ -92,11 +92,11 @@ struct ElementTypes {
 ElementTypes gElementTypes;
 
 // While a policy is computed: the settings its checks found, taken (no
-// longer orphans) only when the policy comes out configured; and the type
-// the element being checked writes (WritesNone outside an element's value).
+// longer orphans) only when the policy comes out configured; and the
+// element whose value is being checked (none outside such a check).
 bool gComputing = false;
 std::vector<qint32> gFound;
-quint8 gElementWrites = WritesNone;
+const PartIndexEntry* gElementChecked = nullptr;
 // The values a drop-down list's deletion checks have checked, kept for its
 // next list so that a policy's computation allocates no list of its own.
 std::vector<std::pair<QString, QString>> gDeletedRows;
@@ -104,7 +104,7 @@ std::vector<std::pair<QString, QString>> gDeletedRows;
 const bool kRegisteredPolicyState = KeepStartValues(
     ActiveSettings, ActiveSettingsStart, ActiveIndexBuilt, CurrentPolicyKey, ManagedKeys, ManagedKeyPaths, TargetPolicy,
     TargetActiveSetting, gIndexes, gLast, gLinear, ActiveIndexLinear, ViewViaADMMode, ViewViaADMSettingIndex,
-    gElementTypes, gComputing, gFound, gElementWrites, gDeletedRows);
+    gElementTypes, gComputing, gFound, gElementChecked, gDeletedRows);
 
 // The extensions whose Registry.pol values templates describe. The editor's
 // reader tags values under the certificate, Safer, QoS and vendor keys with
@@ -288,26 +288,34 @@ quint8 SettingWrites(const QString& type) {
     return WritesOther;
 }
 
-// The type the value of an element with a value of its own is written
-// with, with its key and value name; WritesNone for any other part.
-quint8 PartWrites(const PartIndexEntry& pi, QString& key, QString& name) {
+// The key and value name of an element with a value of its own (a text,
+// a combo box, a number); none for any other part.
+struct PartValue {
+    const QString* key = nullptr;
+    const QString* name = nullptr;
+};
+PartValue ValueOfPart(const PartIndexEntry& pi) {
+    const size_t at = size_t(pi.Index);
+    if (pi.PartType == PartEditText && at < EditTextParts.size())
+        return {&EditTextParts[at].Key, &EditTextParts[at].ValueName};
+    if (pi.PartType == PartComboBox && at < ComboBoxParts.size())
+        return {&ComboBoxParts[at].Key, &ComboBoxParts[at].ValueName};
+    if (pi.PartType == PartNumeric && at < NumericParts.size())
+        return {&NumericParts[at].Key, &NumericParts[at].ValueName};
+    return {};
+}
+
+// The type such an element writes its value with; WritesNone for any other part.
+quint8 PartWrites(const PartIndexEntry& pi) {
     const size_t at = size_t(pi.Index);
     if (pi.PartType == PartEditText && at < EditTextParts.size()) {
         const EditTextPart& e = EditTextParts[at];
-        key = e.Key;
-        name = e.ValueName;
         return e.MultiLine ? WritesMultiSz : e.ExpandableText ? WritesExpandSz : WritesSz;
     }
-    if (pi.PartType == PartComboBox && at < ComboBoxParts.size()) {
-        const ComboBoxPart& c = ComboBoxParts[at];
-        key = c.Key;
-        name = c.ValueName;
-        return c.ExpandableText ? WritesExpandSz : WritesSz;
-    }
+    if (pi.PartType == PartComboBox && at < ComboBoxParts.size())
+        return ComboBoxParts[at].ExpandableText ? WritesExpandSz : WritesSz;
     if (pi.PartType == PartNumeric && at < NumericParts.size()) {
         const NumericPart& n = NumericParts[at];
-        key = n.Key;
-        name = n.ValueName;
         return n.TxtConvert ? WritesSz : n.LongDecimal ? WritesQword : WritesDword;
     }
     return WritesNone;
@@ -343,9 +351,11 @@ const StringIndex<quint8, true>& ElementTypesByValue() {
                 const PolicyEntry& policy = PolicyArray[size_t(p)];
                 for (qint32 k = policy.FirstPart; k >= 1 && k < policy.FirstPart + policy.NumParts; ++k) {
                     if (size_t(k) >= PartIndex.size()) break;
-                    QString key, name;
-                    const quint8 writes = PartWrites(PartIndex[size_t(k)], key, name);
-                    if (writes == WritesNone) continue;
+                    const PartValue value = ValueOfPart(PartIndex[size_t(k)]);
+                    if (!value.key) continue;
+                    QString key = *value.key;
+                    const QString& name = *value.name;
+                    const quint8 writes = PartWrites(PartIndex[size_t(k)]);
                     if (key.isEmpty()) key = policy.Key;
                     if (key.isEmpty()) {
                         if (!categoryKeyRead) categoryKey = GetCategoryKey(qint32(c));
@@ -368,7 +378,7 @@ const StringIndex<quint8, true>& ElementTypesByValue() {
 // names them.
 bool OfTheElementsType(const ManagedKey& record, const ActiveSetting& s) {
     const quint8 setting = SettingWrites(s.Setting.Type);
-    if (setting == WritesNone || (setting & gElementWrites) != 0) return true;
+    if (setting == WritesNone || (setting & PartWrites(*gElementChecked)) != 0) return true;
     const size_t side = record.Class == QLatin1String("Machine") ? 0 : 1;
     const quint8 written = ElementTypesByValue().ValueOf(SideKeyName(side, record.Key, record.ValueName), WritesNone);
     // One type bit: every element of the value writes the element's own type.
@@ -409,9 +419,8 @@ bool AnElementWrites(const PolicyEntry& p, const QString& key, const QString& na
     for (qint32 k = p.FirstPart; k >= 1 && k < p.FirstPart + p.NumParts && size_t(k) < PartIndex.size(); ++k) {
         const PartIndexEntry& pi = PartIndex[size_t(k)];
         const size_t at = size_t(pi.Index);
-        QString partKey, partName;
-        if (PartWrites(pi, partKey, partName) != WritesNone) {
-            if (same(partKey, partName)) return true;
+        if (const PartValue value = ValueOfPart(pi); value.key) {
+            if (same(*value.key, *value.name)) return true;
         } else if (pi.PartType == PartDropDownList && at < DropDownListParts.size()) {
             const DropDownListPart& d = DropDownListParts[at];
             if (d.KeyList.size() > 1 && same(d.KeyList[1].Key, d.KeyList[1].ValueName)) return true;
@@ -461,7 +470,7 @@ bool MatchSetting(const ManagedKey& record, qint32 setting) {
         if (!SameNoCase(s.Setting.Name, record.ValueName)) return false;
         if (!record.Value.isEmpty() && TrimmedValue(s.Setting.Value).compare(record.Value, Qt::CaseInsensitive) != 0)
             return false;
-        if (gElementWrites != WritesNone && !OfTheElementsType(record, s)) return false;
+        if (gElementChecked && !OfTheElementsType(record, s)) return false;
     }
     FoundSetting(record.Policy, setting);
     ManagedKey row = record;
@@ -649,28 +658,16 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
             case PartEditText:
             case PartComboBox:
             case PartNumeric: {
-                QString partKey, name;
-                if (pi.PartType == PartEditText && at < EditTextParts.size()) {
-                    partKey = EditTextParts[at].Key;
-                    name = EditTextParts[at].ValueName;
-                } else if (pi.PartType == PartComboBox && at < ComboBoxParts.size()) {
-                    partKey = ComboBoxParts[at].Key;
-                    name = ComboBoxParts[at].ValueName;
-                } else if (pi.PartType == PartNumeric && at < NumericParts.size()) {
-                    partKey = NumericParts[at].Key;
-                    name = NumericParts[at].ValueName;
-                } else {
-                    break;
-                }
-                if (partKey.isEmpty()) partKey = CurrentPolicyKey;
+                const PartValue value = ValueOfPart(pi);
+                if (!value.key) break;
+                const QString& partKey = value.key->isEmpty() ? CurrentPolicyKey : *value.key;
                 const short type = pi.PartType == PartEditText ? TypeString : TypeNumeric;
-                QString unusedKey, unusedName;
-                gElementWrites = PartWrites(pi, unusedKey, unusedName);
+                gElementChecked = &pi;
                 const bool found =
-                    check(partKey, name, QString(), type, pi.PartType == PartNumeric ? WhichNumeric : WhichText);
-                gElementWrites = WritesNone;
+                    check(partKey, *value.name, QString(), type, pi.PartType == PartNumeric ? WhichNumeric : WhichText);
+                gElementChecked = nullptr;
                 element(found, type);
-                element(check(partKey, name, QString(), TypeDelete, WhichPolicyOff), TypeDelete);
+                element(check(partKey, *value.name, QString(), TypeDelete, WhichPolicyOff), TypeDelete);
                 break;
             }
             case PartCheckBox: {
