@@ -136,7 +136,10 @@ void BM_PolicyStates(benchmark::State& state) {
         state.PauseTiming();
         ManagedKeys.assign(1, ManagedKey{});
         ManagedKeyPaths.assign(1, ManagedKey{});
-        ManagedKeys.reserve(size_t(policies) * 16 + 1);
+        // Room for every row a pass lists (17 per policy of this template),
+        // so that no pass grows the list: a first pass that moved the rows
+        // would weigh more the fewer passes a size runs.
+        ManagedKeys.reserve(size_t(policies) * 17 + 1);
         ManagedKeyPaths.reserve(size_t(policies) * 4 + 1);
         for (qint32 p = 1; p <= PolicyCount; ++p) PolicyArray[size_t(p)].States.assign(1, 0);
         ActiveIndexBuilt = false;

@@ -2,23 +2,50 @@
 
 #include "foundation/OKGeneral.h"
 #include "platform/PlatformState.h"
-#include "platform/Text.h"
 #include "platform/Ui.h"
 #include "runstate/ExtensionTable.h"
+#include "templatemodel/StringIndex.h"
+#include "templatemodel/TemplateKept.h"
 #include "templatemodel/TemplateModel.h"
 #include "templatemodel/TreeImages.h"
-
-#include <QHash>
 
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
-// The settings of one policy set by upper-cased key, per side.
+// A setting under a key, with the hash of its name that a check compares
+// first (0: a name that only the full comparison can tell).
+struct KeyedSetting {
+    qint32 setting = 0;
+    quint32 nameHash = 0;
+};
+
+// The settings of one key, as one run of an index's array.
+struct KeyedRun {
+    const KeyedSetting* first = nullptr;
+    size_t count = 0;
+};
+
+// The settings of one policy set and side by key: each key's settings in
+// one run of a single array, found through an index that upper-cases keys
+// as it compares them, so neither a build nor a lookup copies a key.
+struct SideIndex {
+    StringIndex<qint32, true> groups;  // key: its run's number
+    std::vector<qint32> starts;        // run g: settings[starts[g]] to settings[starts[g + 1] - 1]
+    std::vector<KeyedSetting> settings;
+    KeyedRun Run(QStringView key) const {
+        const qint32* g = groups.Find(key);
+        if (!g) return {};
+        const size_t from = size_t(starts[size_t(*g)]), to = size_t(starts[size_t(*g) + 1]);
+        return {settings.data() + from, to - from};
+    }
+};
+
 struct SetIndex {
-    std::array<QHash<QString, std::vector<qint32>>, 2> bySide;
+    std::array<SideIndex, 2> bySide;
 };
 
 // One index per policy set (0: every set from ActiveSettingsStart on).
@@ -28,22 +55,56 @@ std::unordered_map<qint32, SetIndex> gIndexes;
 struct LastLookup {
     const SetIndex* index = nullptr;
     QString key, policyClass;
-    const std::vector<qint32>* entries = nullptr;
+    KeyedRun run;
 };
 LastLookup gLast;
 
 // The plain form: one list of keys for the set of the first policy looked
 // up, searched from the front, with the last lookup cached.
 struct LinearIndex {
-    std::array<std::vector<std::pair<QString, std::vector<qint32>>>, 2> bySide;
+    std::array<std::vector<std::pair<QString, std::vector<KeyedSetting>>>, 2> bySide;
     QString cachedKey, cachedClass;
     qint64 cachedPosition = -1;
 };
 LinearIndex gLinear;
 
+// The registry types an element writes its value with, and a setting's, as bits.
+enum WrittenType : quint8 {
+    WritesNone = 0,  // a deletion, or a setting without a type
+    WritesSz = 1,
+    WritesExpandSz = 2,
+    WritesMultiSz = 4,
+    WritesDword = 8,
+    WritesQword = 16,
+    WritesOther = 32,  // binary and the rest, which no element writes
+};
+
+// What each loaded element with a value of its own (a text, a combo box, a
+// number) writes, by side, key and value name: where two write one value
+// with different types, a setting of that value belongs to the one of its
+// type. Made from the category chains when first asked after the model
+// changed.
+struct ElementTypes {
+    std::array<quint64, 6> stamp{};
+    bool made = false;
+    StringIndex<quint8, true> bySideKeyName;
+};
+ElementTypes gElementTypes;
+
+// While a policy is computed: the settings its checks found, taken (no
+// longer orphans) only when the policy comes out configured; and the
+// element whose value is being checked (none outside such a check).
+bool gComputing = false;
+std::vector<qint32> gFound;
+const PartIndexEntry* gElementChecked = nullptr;
+// The values a drop-down list's deletion checks have checked, kept for its
+// next list so that a policy's computation allocates no list of its own.
+std::vector<std::pair<QString, QString>> gDeletedRows;
+
 const bool kRegisteredPolicyState = KeepStartValues(
     ActiveSettings, ActiveSettingsStart, ActiveIndexBuilt, CurrentPolicyKey, ManagedKeys, ManagedKeyPaths, TargetPolicy,
-    TargetActiveSetting, gIndexes, gLast, gLinear, ActiveIndexLinear, ViewViaADMMode, ViewViaADMSettingIndex);
+    TargetActiveSetting, gIndexes, gLast, gLinear, ActiveIndexLinear, ViewViaADMMode, ViewViaADMSettingIndex,
+    gElementTypes, gComputing, gFound, gElementChecked, gDeletedRows);
 
 // The extensions whose Registry.pol values templates describe. The editor's
 // reader tags values under the certificate, Safer, QoS and vendor keys with
@@ -61,26 +122,57 @@ bool IsListCheck(const ManagedKey& record) {
     return record.Which == WhichListPrefix || record.Which == WhichListExplicit;
 }
 
-bool SameNoCase(const QString& a, const QString& b);
+bool SameNoCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// A hash of a name that names equal without regard to case share: ASCII
+// letters folded. A name with any other character hashes to 0, which
+// matches every hash, as such names can equal ASCII ones (the Kelvin sign
+// and "k").
+quint32 NameHash(QStringView name) {
+    quint32 h = 2166136261u;
+    for (const QChar ch : name) {
+        char16_t c = ch.unicode();
+        if (c >= 0x80) return 0;
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + (u'a' - u'A'));
+        h = (h ^ c) * 16777619u;
+    }
+    return h | 1u;
+}
+
+// A setting found by a check: its name is no orphan's, and a setting the
+// settings viewer opened the templates from selects the policy.
+void TakeSetting(qint32 policy, qint32 setting) {
+    ActiveSetting& a = ActiveSettings[size_t(setting)];
+    a.Matched = true;
+    if (a.SettingRow != 0 && a.SettingRow == ViewViaADMSettingIndex) {
+        TargetPolicy = policy;
+        TargetActiveSetting = setting;
+    }
+}
+
+void FoundSetting(qint32 policy, qint32 setting) {
+    if (gComputing)
+        gFound.push_back(setting);
+    else
+        TakeSetting(policy, setting);
+}
 
 // The first setting that matches the check is its row; a list check takes
 // every value under its key, so none of them is left an orphan.
-bool MatchEntries(const ManagedKey& record, const std::vector<qint32>& entries) {
+bool MatchEntries(const ManagedKey& record, KeyedRun run) {
     const bool list = IsListCheck(record);
+    const quint32 want = list ? 0 : NameHash(record.ValueName);
     bool found = false;
-    for (qint32 s : entries) {
+    for (const KeyedSetting* e = run.first; e != run.first + run.count; ++e) {
+        const qint32 s = e->setting;
         if (!found) {
+            if (want != 0 && e->nameHash != 0 && e->nameHash != want) continue;
             found = MatchSetting(record, s);
             if (found && !list) return true;
             if (!found) continue;
         } else {
-            ActiveSetting& a = ActiveSettings[size_t(s)];
-            if (SameNoCase(a.Setting.Name, QStringLiteral("**delvals."))) continue;
-            a.Matched = true;
-            if (a.SettingRow != 0 && a.SettingRow == ViewViaADMSettingIndex) {
-                TargetPolicy = record.Policy;
-                TargetActiveSetting = s;
-            }
+            if (SameNoCase(ActiveSettings[size_t(s)].Setting.Name, QStringLiteral("**delvals."))) continue;
+            FoundSetting(record.Policy, s);
         }
         if (!ActiveSettings[size_t(s)].Setting.Name.startsWith(QLatin1String("**"))) gListValueFound = true;
     }
@@ -106,7 +198,7 @@ void BuildLinear(qint32 gpoIndex) {
         size_t e = 0;
         while (e < side.size() && side[e].first != key) ++e;
         if (e == side.size()) side.push_back({key, {}});
-        side[e].second.push_back(qint32(i));
+        side[e].second.push_back({qint32(i), NameHash(a.Setting.Name)});
     }
 }
 
@@ -127,7 +219,8 @@ bool FindLinear(const ManagedKey& record, qint32 policySet) {
             }
     }
     if (gLinear.cachedPosition < 0) return false;
-    return MatchEntries(record, side[size_t(gLinear.cachedPosition)].second);
+    const auto& entries = side[size_t(gLinear.cachedPosition)].second;
+    return MatchEntries(record, {entries.data(), entries.size()});
 }
 
 const SetIndex& IndexOf(qint32 set) {
@@ -137,23 +230,159 @@ const SetIndex& IndexOf(qint32 set) {
     SetIndex& index = gIndexes[set];
     // Set 0 stands for the settings appended last, whatever their set.
     const size_t first = set == 0 ? size_t(std::max(ActiveSettingsStart, 1)) : 1;
+    // First each setting's run, then the runs laid out one after another.
+    std::array<std::vector<std::pair<qint32, qint32>>, 2> taken;  // setting, run
     for (size_t i = first; i < ActiveSettings.size(); ++i) {
         const ActiveSetting& a = ActiveSettings[i];
         if (!IsRegistryExtension(a.Setting.ExtInt)) continue;
         if (set != 0 && a.PolicySet != set) continue;
-        index.bySide[a.Setting.UserMach != 0 ? 1 : 0][UpperText(a.Setting.KeyPath)].push_back(qint32(i));
+        const size_t side = a.Setting.UserMach != 0 ? 1 : 0;
+        SideIndex& s = index.bySide[side];
+        const qint32 runs = qint32(s.groups.Size());
+        const qint32 run = s.groups.Add(a.Setting.KeyPath, runs);
+        if (run == runs) s.starts.push_back(0);
+        ++s.starts[size_t(run)];
+        taken[side].push_back({qint32(i), run});
+    }
+    for (size_t side = 0; side < 2; ++side) {
+        SideIndex& s = index.bySide[side];
+        // Counts to the start of each run, and one more for the end of the last.
+        qint32 at = 0;
+        for (qint32& start : s.starts) at += std::exchange(start, at);
+        s.starts.push_back(at);
+        std::vector<qint32> next(s.starts.begin(), s.starts.end() - 1);
+        s.settings.resize(size_t(at));
+        for (const auto& [setting, run] : taken[side])
+            s.settings[size_t(next[size_t(run)]++)] = {setting, NameHash(ActiveSettings[size_t(setting)].Setting.Name)};
     }
     return index;
 }
 
-bool SameNoCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
 // The value text of a setting as the comparison reads it: blanks trimmed.
-QString TrimmedValue(const QString& value) {
+QStringView TrimmedValue(const QString& value) {
     qsizetype from = 0, to = value.size();
     while (from < to && value.at(from) == QLatin1Char(' ')) ++from;
     while (to > from && value.at(to - 1) == QLatin1Char(' ')) --to;
-    return value.mid(from, to - from);
+    return QStringView(value).mid(from, to - from);
+}
+
+// The type of a setting as the readers name it (the editor's Registry.pol
+// reader, or a data set's rows).
+quint8 SettingWrites(const QString& type) {
+    const QStringView t = QStringView(type).trimmed();
+    if (t.isEmpty() || t.compare(QLatin1StringView("Delete"), Qt::CaseInsensitive) == 0) return WritesNone;
+    static const std::pair<QLatin1StringView, quint8> kNames[] = {
+        {QLatin1StringView("String"), WritesSz},
+        {QLatin1StringView("REG_SZ"), WritesSz},
+        {QLatin1StringView("String(Expand)"), WritesExpandSz},
+        {QLatin1StringView("REG_EXPAND_SZ"), WritesExpandSz},
+        {QLatin1StringView("REG_MULTI_SZ"), WritesMultiSz},
+        {QLatin1StringView("Multi String"), WritesMultiSz},
+        {QLatin1StringView("Dword"), WritesDword},
+        {QLatin1StringView("REG_DWORD"), WritesDword},
+        {QLatin1StringView("QWord"), WritesQword},
+        {QLatin1StringView("REG_QWORD"), WritesQword},
+    };
+    for (const auto& [name, writes] : kNames)
+        if (t.compare(name, Qt::CaseInsensitive) == 0) return writes;
+    return WritesOther;
+}
+
+// The key and value name of an element with a value of its own (a text,
+// a combo box, a number); none for any other part.
+struct PartValue {
+    const QString* key = nullptr;
+    const QString* name = nullptr;
+};
+PartValue ValueOfPart(const PartIndexEntry& pi) {
+    const size_t at = size_t(pi.Index);
+    if (pi.PartType == PartEditText && at < EditTextParts.size())
+        return {&EditTextParts[at].Key, &EditTextParts[at].ValueName};
+    if (pi.PartType == PartComboBox && at < ComboBoxParts.size())
+        return {&ComboBoxParts[at].Key, &ComboBoxParts[at].ValueName};
+    if (pi.PartType == PartNumeric && at < NumericParts.size())
+        return {&NumericParts[at].Key, &NumericParts[at].ValueName};
+    return {};
+}
+
+// The type such an element writes its value with; WritesNone for any other part.
+quint8 PartWrites(const PartIndexEntry& pi) {
+    const size_t at = size_t(pi.Index);
+    if (pi.PartType == PartEditText && at < EditTextParts.size()) {
+        const EditTextPart& e = EditTextParts[at];
+        return e.MultiLine ? WritesMultiSz : e.ExpandableText ? WritesExpandSz : WritesSz;
+    }
+    if (pi.PartType == PartComboBox && at < ComboBoxParts.size())
+        return ComboBoxParts[at].ExpandableText ? WritesExpandSz : WritesSz;
+    if (pi.PartType == PartNumeric && at < NumericParts.size()) {
+        const NumericPart& n = NumericParts[at];
+        return n.TxtConvert ? WritesSz : n.LongDecimal ? WritesQword : WritesDword;
+    }
+    return WritesNone;
+}
+
+QString SideKeyName(size_t side, const QString& key, const QString& name) {
+    return QChar(side == 0 ? u'M' : u'U') + key + QChar(u'\n') + name;
+}
+
+// What the model holds, as far as the element types depend on it: a load,
+// an unload or an edit changes one of these.
+std::array<quint64, 6> ModelStamp() {
+    return {TemplateChainEdits,
+            quint64(PolicyCount),
+            quint64(PartIndexCount),
+            quint64(EditTextParts.size()),
+            quint64(ComboBoxParts.size()),
+            quint64(NumericParts.size())};
+}
+
+const StringIndex<quint8, true>& ElementTypesByValue() {
+    if (gElementTypes.made && gElementTypes.stamp == ModelStamp()) return gElementTypes.bySideKeyName;
+    gElementTypes.bySideKeyName.Clear();
+    for (size_t c = 1; c < Categories.size(); ++c) {
+        QString categoryKey;
+        bool categoryKeyRead = false;
+        for (size_t side = 0; side < 2; ++side) {
+            // A chain never holds more links than there are policies; a damaged one ends there.
+            size_t steps = 0;
+            for (qint32 p = Categories[c].FirstPolicy[side];
+                 p > 0 && size_t(p) < PolicyArray.size() && steps++ < PolicyArray.size();
+                 p = PolicyArray[size_t(p)].NextPolicy) {
+                const PolicyEntry& policy = PolicyArray[size_t(p)];
+                for (qint32 k = policy.FirstPart; k >= 1 && k < policy.FirstPart + policy.NumParts; ++k) {
+                    if (size_t(k) >= PartIndex.size()) break;
+                    const PartValue value = ValueOfPart(PartIndex[size_t(k)]);
+                    if (!value.key) continue;
+                    QString key = *value.key;
+                    const QString& name = *value.name;
+                    const quint8 writes = PartWrites(PartIndex[size_t(k)]);
+                    if (key.isEmpty()) key = policy.Key;
+                    if (key.isEmpty()) {
+                        if (!categoryKeyRead) categoryKey = GetCategoryKey(qint32(c));
+                        categoryKeyRead = true;
+                        key = categoryKey;
+                    }
+                    gElementTypes.bySideKeyName.Add(SideKeyName(side, key, name), WritesNone) |= writes;
+                }
+            }
+        }
+    }
+    gElementTypes.stamp = ModelStamp();
+    gElementTypes.made = true;
+    return gElementTypes.bySideKeyName;
+}
+
+// Whether a setting can be the value of the element being checked: of the
+// element's type, or of a value that no other element writes with another.
+// Values written by other tools keep their policy where one element alone
+// names them.
+bool OfTheElementsType(const ManagedKey& record, const ActiveSetting& s) {
+    const quint8 setting = SettingWrites(s.Setting.Type);
+    if (setting == WritesNone || (setting & PartWrites(*gElementChecked)) != 0) return true;
+    const size_t side = record.Class == QLatin1String("Machine") ? 0 : 1;
+    const quint8 written = ElementTypesByValue().ValueOf(SideKeyName(side, record.Key, record.ValueName), WritesNone);
+    // One type bit: every element of the value writes the element's own type.
+    return (written & (written - 1)) == 0;
 }
 
 void GrowStates(PolicyEntry& p, qint32 policySet) {
@@ -176,6 +405,52 @@ bool SidesAlike(const ActionEntry& v) {
            SameNoCase(v.Value[0], v.Value[1]);
 }
 
+const ActionEntry& ActionAt(qint32 i) {
+    static const ActionEntry none;
+    return i >= 1 && size_t(i) < ActionList.size() ? ActionList[size_t(i)] : none;
+}
+
+// Whether one of the policy's elements writes the value (key and name):
+// an enum's own value, a text, combo box, number or check box.
+bool AnElementWrites(const PolicyEntry& p, const QString& key, const QString& name) {
+    auto same = [&](const QString& partKey, const QString& partName) {
+        return SameNoCase(partName, name) && SameNoCase(partKey.isEmpty() ? CurrentPolicyKey : partKey, key);
+    };
+    for (qint32 k = p.FirstPart; k >= 1 && k < p.FirstPart + p.NumParts && size_t(k) < PartIndex.size(); ++k) {
+        const PartIndexEntry& pi = PartIndex[size_t(k)];
+        const size_t at = size_t(pi.Index);
+        if (const PartValue value = ValueOfPart(pi); value.key) {
+            if (same(*value.key, *value.name)) return true;
+        } else if (pi.PartType == PartDropDownList && at < DropDownListParts.size()) {
+            const DropDownListPart& d = DropDownListParts[at];
+            if (d.KeyList.size() > 1 && same(d.KeyList[1].Key, d.KeyList[1].ValueName)) return true;
+        } else if (pi.PartType == PartCheckBox && at < CheckBoxParts.size() && CheckBoxParts[at].NumActions >= 1) {
+            const ActionEntry& own = ActionAt(CheckBoxParts[at].FirstAction);
+            if (same(own.Key, own.ValueName)) return true;
+        }
+    }
+    return false;
+}
+
+// Which sides of a policy's own value tell its state. A side an ADMX file
+// left out holds the reader's default (1 enabled, 0 disabled); where an
+// element writes the policy's own value that default is no value of the
+// policy: enabled, it writes the element's value (0 may be an item's), and
+// disabled it deletes the value.
+std::array<bool, 2> OwnSidesTell(qint32 policy, const PolicyEntry& p, const ActionEntry& v) {
+    const qint32 asRead = p.IsSplitCopy && p.SplitOriginal > 0 ? p.SplitOriginal : policy;
+    const quint8 marks = KeptSidesOf(KeptPolicySides, asRead);
+    if ((marks & KeptOwnValue) == 0) return {true, true};
+    auto defaulted = [&](size_t side, quint8 given, QLatin1StringView value) {
+        return (marks & given) == 0 && v.ValueType[side] == TypeNumeric && v.Value[side] == value;
+    };
+    const std::array<bool, 2> left{defaulted(0, KeptFirstSide, QLatin1StringView("1")),
+                                   defaulted(1, KeptSecondSide, QLatin1StringView("0"))};
+    if (!left[0] && !left[1]) return {true, true};
+    if (!AnElementWrites(p, v.Key.isEmpty() ? CurrentPolicyKey : v.Key, v.ValueName)) return {true, true};
+    return {!left[0], !left[1]};
+}
+
 }  // namespace
 
 void EmptyActiveSettings() {
@@ -193,18 +468,16 @@ bool MatchSetting(const ManagedKey& record, qint32 setting) {
         if (SameNoCase(s.Setting.Name, QStringLiteral("**delvals."))) return false;
     } else {
         if (!SameNoCase(s.Setting.Name, record.ValueName)) return false;
-        if (!record.Value.isEmpty() && !SameNoCase(TrimmedValue(s.Setting.Value), record.Value)) return false;
+        if (!record.Value.isEmpty() && TrimmedValue(s.Setting.Value).compare(record.Value, Qt::CaseInsensitive) != 0)
+            return false;
+        if (gElementChecked && !OfTheElementsType(record, s)) return false;
     }
-    s.Matched = true;
-    if (s.SettingRow != 0 && s.SettingRow == ViewViaADMSettingIndex) {
-        TargetPolicy = record.Policy;
-        TargetActiveSetting = setting;
-    }
+    FoundSetting(record.Policy, setting);
     ManagedKey row = record;
     row.Active = true;
     row.ValueName = s.Setting.Name;
     row.Value = s.Setting.Value;
-    ManagedKeys.push_back(row);
+    ManagedKeys.push_back(std::move(row));
     return true;
 }
 
@@ -216,12 +489,11 @@ bool FindActiveSetting(const ManagedKey& record, qint32 policySet) {
     }
     const SetIndex& index = IndexOf(policySet > 0 ? policySet : record.GPOIndex);
     if (gLast.index != &index || gLast.key != record.Key || gLast.policyClass != record.Class) {
-        const auto& side = index.bySide[record.Class == QLatin1String("Machine") ? 0 : 1];
-        const auto found = side.constFind(UpperText(record.Key));
-        gLast = LastLookup{&index, record.Key, record.Class, found == side.constEnd() ? nullptr : &found.value()};
+        const SideIndex& side = index.bySide[record.Class == QLatin1String("Machine") ? 0 : 1];
+        gLast = LastLookup{&index, record.Key, record.Class, side.Run(record.Key)};
     }
-    if (!gLast.entries) return false;
-    return MatchEntries(record, *gLast.entries);
+    if (gLast.run.count == 0) return false;
+    return MatchEntries(record, gLast.run);
 }
 
 void MarkFileActive(qint32 file) {
@@ -265,7 +537,7 @@ bool CheckPolicyValue(const QString& key, const QString& valueName, const QStrin
         return true;
     }
     record.Active = false;
-    ManagedKeys.push_back(record);
+    ManagedKeys.push_back(std::move(record));
     return false;
 }
 
@@ -279,10 +551,10 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
     auto check = [&](const QString& key, const QString& name, const QString& value, short type, qint32 which) {
         return CheckPolicyValue(key, name, value, type, which, policy, policySet, policyClass, category);
     };
-    auto action = [](qint32 i) -> const ActionEntry& {
-        static const ActionEntry none;
-        return i >= 1 && size_t(i) < ActionList.size() ? ActionList[size_t(i)] : none;
-    };
+    const auto& action = ActionAt;
+    // The settings found are taken once the state is known.
+    gComputing = true;
+    gFound.clear();
 
     // Every check runs, in the order the audits list them; the state is
     // decided afterwards by what each kind of value found.
@@ -301,11 +573,13 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
 
     if (p.NumValues != 0) {
         const ActionEntry& v = action(p.FirstValue);
-        const bool on = check(v.Key, v.ValueName, v.Value[0], v.ValueType[0], WhichPolicyOn);
-        const bool off = check(v.Key, v.ValueName, v.Value[1], v.ValueType[1], WhichPolicyOff);
         // The policy's own value is set on both sides; a first entry set on
         // one side only is the first of its lists.
-        if (Defined(v.ValueType[0]) && Defined(v.ValueType[1])) {
+        const bool own = Defined(v.ValueType[0]) && Defined(v.ValueType[1]);
+        const std::array<bool, 2> tell = own ? OwnSidesTell(policy, p, v) : std::array<bool, 2>{true, true};
+        const bool on = tell[0] && check(v.Key, v.ValueName, v.Value[0], v.ValueType[0], WhichPolicyOn);
+        const bool off = tell[1] && check(v.Key, v.ValueName, v.Value[1], v.ValueType[1], WhichPolicyOff);
+        if (own) {
             // Without a disabled value of its own a policy is disabled by
             // deleting its value.
             bool deleted = false;
@@ -366,38 +640,34 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
                 }
                 // A disabled policy deletes the values its items write.
                 QString rowKey = CurrentPolicyKey;
-                std::vector<QString> deleted;
+                // Each value once: the rows before, with the key each had.
+                gDeletedRows.clear();
                 for (size_t r = 1; r < d.KeyList.size(); ++r) {
                     if (!d.KeyList[r].Key.isEmpty()) rowKey = d.KeyList[r].Key;
-                    if (d.KeyList[r].ValueName.isEmpty()) continue;
-                    const QString id = UpperText(rowKey) + QLatin1Char('\n') + UpperText(d.KeyList[r].ValueName);
-                    if (std::find(deleted.begin(), deleted.end(), id) != deleted.end()) continue;
-                    deleted.push_back(id);
-                    element(check(rowKey, d.KeyList[r].ValueName, QString(), TypeDelete, WhichPolicyOff), TypeDelete);
+                    const QString& name = d.KeyList[r].ValueName;
+                    if (name.isEmpty()) continue;
+                    if (std::any_of(gDeletedRows.begin(), gDeletedRows.end(), [&](const auto& row) {
+                            return SameNoCase(row.second, name) && SameNoCase(row.first, rowKey);
+                        }))
+                        continue;
+                    gDeletedRows.push_back({rowKey, name});
+                    element(check(rowKey, name, QString(), TypeDelete, WhichPolicyOff), TypeDelete);
                 }
                 break;
             }
             case PartEditText:
             case PartComboBox:
             case PartNumeric: {
-                QString partKey, name;
-                if (pi.PartType == PartEditText && at < EditTextParts.size()) {
-                    partKey = EditTextParts[at].Key;
-                    name = EditTextParts[at].ValueName;
-                } else if (pi.PartType == PartComboBox && at < ComboBoxParts.size()) {
-                    partKey = ComboBoxParts[at].Key;
-                    name = ComboBoxParts[at].ValueName;
-                } else if (pi.PartType == PartNumeric && at < NumericParts.size()) {
-                    partKey = NumericParts[at].Key;
-                    name = NumericParts[at].ValueName;
-                } else {
-                    break;
-                }
-                if (partKey.isEmpty()) partKey = CurrentPolicyKey;
+                const PartValue value = ValueOfPart(pi);
+                if (!value.key) break;
+                const QString& partKey = value.key->isEmpty() ? CurrentPolicyKey : *value.key;
                 const short type = pi.PartType == PartEditText ? TypeString : TypeNumeric;
-                element(check(partKey, name, QString(), type, pi.PartType == PartNumeric ? WhichNumeric : WhichText),
-                        type);
-                element(check(partKey, name, QString(), TypeDelete, WhichPolicyOff), TypeDelete);
+                gElementChecked = &pi;
+                const bool found =
+                    check(partKey, *value.name, QString(), type, pi.PartType == PartNumeric ? WhichNumeric : WhichText);
+                gElementChecked = nullptr;
+                element(found, type);
+                element(check(partKey, *value.name, QString(), TypeDelete, WhichPolicyOff), TypeDelete);
                 break;
             }
             case PartCheckBox: {
@@ -462,6 +732,12 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
     if (state == StateNotConfigured) state = elementSet ? StateEnabled : elementDeleted ? StateDisabled : state;
     // States are only raised here, never cleared.
     if (state != StateNotConfigured && policySet >= 0) p.States[size_t(policySet)] = state;
+    // A value counts as the policy's only when it configures the policy:
+    // one that only part of a list names stays an orphan, so it is shown.
+    gComputing = false;
+    if (state != StateNotConfigured)
+        for (qint32 s : gFound) TakeSetting(policy, s);
+    gFound.clear();
 
     // The first row of each key this computation checked, keys compared as
     // written; a policy checks few keys, so a short list beats a hash.

@@ -80,7 +80,11 @@ inline qint32 TargetActiveSetting = 0;
 // policy's own value (its disabled value, else the deletion of its value,
 // for disabled), then its enabled and disabled lists (each only when every
 // entry is set), then its elements (any value set: enabled; deletions
-// only: disabled).
+// only: disabled). Where an element writes the policy's own value, the 1
+// and 0 an ADMX file left unsaid are no values of the policy. Where
+// elements of two types write one value, a setting is the value of the
+// element of its type. The settings found are Matched (no orphans) only
+// when the policy comes out configured.
 void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, const QString& policyClass,
                      qint32 category);
 // The same for a policy shown under a node: set, class and category from its key.

@@ -611,6 +611,7 @@ protected:
         for (const QString f : {"states.admx", "en-US\\states.adml"})
             Place(ADMXDirectory + "\\" + f, testworld::ReadFile(testworld::Fixture("policystates/PolicyDefinitions/" +
                                                                                    QString(f).replace('\\', '/'))));
+        QwordMultiLineSupport = true;  // the store holds a multi-line text: no warning box
         GPOs.assign(1, GPOEntry());
         SizeExtTables();
         // Two domains: the policy list shows its state column.
@@ -639,12 +640,19 @@ TEST_F(LiveStatesTest, ThePolicyListAndTheTreeShowEachPolicyAsItsGpoSetsIt) {
         const char* policy;
         const char* state;
         int image;
+        const char* orphans;  // the rows of the orphan window, none when empty
     };
     const Case cases[] = {
-        {"a.pol", "Case A", "Enabled", ImageCategoryConfigured},
-        {"c.pol", "Case C", "Disabled", ImageCategoryConfigured},
-        {"d.pol", "Case D", "Disabled", ImageCategoryConfigured},
-        {"f.pol", "Case F", "Not Configured", ImageCategoryHolding},
+        {"a.pol", "Case A", "Enabled", ImageCategoryConfigured, ""},
+        {"c.pol", "Case C", "Disabled", ImageCategoryConfigured, ""},
+        {"d.pol", "Case D", "Disabled", ImageCategoryConfigured, ""},
+        // A value that configures nothing is shown as an orphan.
+        {"f.pol", "Case F", "Not Configured", ImageCategoryHolding,
+         "Machine|Software\\Policies\\Oltrane\\F\\Zone|1200|Dword|3"},
+        // An enum or a number on the policy's own value: its 0 is an item, not the disabled value.
+        {"k0.pol", "Case K", "Enabled", ImageCategoryConfigured, ""},
+        {"kdel.pol", "Case K", "Disabled", ImageCategoryConfigured, ""},
+        {"l0.pol", "Case L", "Enabled", ImageCategoryConfigured, ""},
     };
     // Names in the order the menu sorts them.
     std::vector<qint32> sets;
@@ -656,8 +664,21 @@ TEST_F(LiveStatesTest, ThePolicyListAndTheTreeShowEachPolicyAsItsGpoSetsIt) {
         ASSERT_LT(i + 1, w.loadbase.size());
         ASSERT_EQ(w.loadbase[i + 1]->text(), QString("Set ") + c.pol);
         ExpectLoad();
+        QStringList orphans;
+        if (*c.orphans)
+            testworld::Ui().AnswerModal(
+                [&orphans](QDialog* d) {
+                    auto* window = qobject_cast<ShowADMErrors*>(d);
+                    EXPECT_NE(window, nullptr);
+                    if (!window) return 0;
+                    orphans = Rows(window->ListView1);
+                    window->CloseIt->click();
+                    return 1;
+                },
+                "ShowADMErrors");
         w.loadbase[i + 1]->trigger();
         ASSERT_TRUE(testworld::Ui().AllAnswered()) << c.pol;
+        EXPECT_EQ(orphans.join('\n'), QLatin1String(c.orphans)) << c.pol;
         const qint32 category = StoreCategory();
         ASSERT_GT(category, 0);
         const qint32 file = Categories[size_t(category)].OwnerFile;

@@ -5,11 +5,13 @@
 #include "AdmTestSupport.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadDataSet.h"
+#include "admx/ADMLLanguages.h"
 #include "readers/PolReader.h"
 #include "runstate/ExtensionTable.h"
 #include "templatemodel/PolicySetLoader.h"
 #include "templatemodel/PolicyState.h"
 #include "templatemodel/TreeImages.h"
+#include "writers/SaveADMX.h"
 
 #include <QDialog>
 
@@ -285,11 +287,17 @@ TEST_F(PolicyStateTest, SubtreeStatesAndImagesFollowTheTree) {
 class PolicySetStateTest : public PolicyStateTest {
 protected:
     static constexpr const char* kArchive = "C:\\Saved\\Corp";
-    void LoadCase(const QString& polName) {
+    static QString StorePath(const QString& name) {
+        return QString::fromLatin1(kArchive) + "\\Policydefinitions\\" + QString(name).replace('/', '\\');
+    }
+    // The case's Registry.pol over the fixture template, or over the
+    // template files as the store holds them now (asStored).
+    void LoadCase(const QString& polName, bool asStored = false) {
         for (const char* f : {"states.admx", "en-US/states.adml"}) {
             const QString name = QString::fromLatin1(f);
-            Place(QString::fromLatin1(kArchive) + "\\Policydefinitions\\" + QString(name).replace('/', '\\'),
-                  testworld::ReadFile(testworld::Fixture("policystates/PolicyDefinitions/" + name)));
+            if (!asStored)
+                Place(StorePath(name),
+                      testworld::ReadFile(testworld::Fixture("policystates/PolicyDefinitions/" + name)));
         }
         const QString gpo = QString::fromLatin1(kArchive) + "\\{31B2F340-016D-11D2-945F-00C04FB984F9}";
         const QString pol = Place(gpo + "\\Machine\\registry.pol",
@@ -309,6 +317,7 @@ protected:
             ActiveSettings.push_back(a);
         }
         EditorGPOIndex = 1;
+        QwordMultiLineSupport = true;  // the template holds a multi-line text: no warning box
         ADMLoadFolder = gpo + "\\Adm";
         Place(ADMLoadFolder + "\\keep.txt", "");
         ADMLoadCaption = "Adm Templates for 'Baseline'";
@@ -329,6 +338,16 @@ protected:
                 out << PolicyArray[size_t(p)].Name + "=" + QString::number(GetPolicySetState(p, 1));
         return out.join(' ');
     }
+    // The checks that found a value, in the order they ran.
+    static QString Found() {
+        QStringList out;
+        for (size_t i = 1; i < ManagedKeys.size(); ++i)
+            if (ManagedKeys[i].Active)
+                out << QStringLiteral("%1: %2=%3")
+                           .arg(ManagedKeys[i].Which)
+                           .arg(ManagedKeys[i].ValueName, ManagedKeys[i].Value);
+        return out.join("; ");
+    }
     // The settings no template value matched: the orphans.
     static QStringList Unmatched() {
         QStringList out;
@@ -338,34 +357,92 @@ protected:
     }
 };
 
-TEST_F(PolicySetStateTest, EachPolicyHasTheStateItsGpoSetsAndNoManagedValueIsAnOrphan) {
+TEST_F(PolicySetStateTest, EachPolicyHasTheStateItsGpoSetsAndEveryValueThatConfiguresNoneIsAnOrphan) {
     struct Case {
         const char* pol;
         const char* what;
         const char* configured;  // the policies with a state: name=1 enabled, name=2 disabled
+        const char* orphans;     // the values no policy took, by name
+        const char* found;       // the checks that found a value (which: name=value), where given
     };
     const Case cases[] = {
-        {"a.pol", "enabled value with a check box deleted", "CaseA=1"},
-        {"b1.pol", "own text value enabled, a list item at its disabled value", "CaseB=1"},
-        {"b2.pol", "own text value disabled, a list item at its enabled value", "CaseB=2"},
-        {"c.pol", "disabled value 0 and three check boxes at 0", "CaseC=2"},
-        {"d.pol", "no disabled value, the value deleted", "CaseD=2"},
-        {"e.pol", "only an enabled value, set to it", "CaseE=1"},
-        {"f.pol", "one entry of a drop-down item's value list alone", ""},
-        {"g.pol", "one entry of the enabled list alone", ""},
-        {"h.pol", "values under the certificate, Safer, QoS and vendor keys", "CaseH1=1 CaseH2=1 CaseH3=1 CaseH4=1"},
-        {"i.pol", "a list of nine values", "CaseI=1"},
-        {"j.pol", "the deletions a disabled policy writes", "CaseJ=2"},
-        {"j2.pol", "enabled with its check box cleared", "CaseJ=1"},
+        {"a.pol", "enabled value with a check box deleted", "CaseA=1", "", nullptr},
+        {"b1.pol", "own text value enabled, a list item at its disabled value", "CaseB=1", "", nullptr},
+        {"b2.pol", "own text value disabled, a list item at its enabled value", "CaseB=2", "", nullptr},
+        {"c.pol", "disabled value 0 and three check boxes at 0", "CaseC=2", "", nullptr},
+        {"d.pol", "no disabled value, the value deleted", "CaseD=2", "", nullptr},
+        {"e.pol", "only an enabled value, set to it", "CaseE=1", "", nullptr},
+        {"f.pol", "one entry of a drop-down item's value list alone", "", "1200", nullptr},
+        {"g.pol", "one entry of the enabled list alone", "", "E1", nullptr},
+        {"h.pol", "values under the certificate, Safer, QoS and vendor keys", "CaseH1=1 CaseH2=1 CaseH3=1 CaseH4=1", "",
+         nullptr},
+        {"i.pol", "a list of nine values", "CaseI=1", "", nullptr},
+        {"j.pol", "the deletions a disabled policy writes", "CaseJ=2", "", nullptr},
+        {"j2.pol", "enabled with its check box cleared", "CaseJ=1", "", nullptr},
+        // An element that writes the policy's own value name decides it.
+        {"k0.pol", "an enum on the own value, its item of value 0", "CaseK=1", "", "14: Day=0"},
+        {"k3.pol", "an enum on the own value, its item of value 3", "CaseK=1", "", "16: Day=3"},
+        {"kdel.pol", "an enum on the own value, the value deleted", "CaseK=2", "", "4: **del.Day= ; 4: **del.Day= "},
+        {"l0.pol", "a decimal on the own value, 0", "CaseL=1", "", "8: Count=0"},
+        {"m0.pol", "no element on the own value, 0", "CaseM=2", "", "4: Active=0"},
+        {"m1.pol", "no element on the own value, 1", "CaseM=1", "", "3: Active=1"},
+        {"n0.pol", "an enum on the own value beside an own disabled value 0", "CaseN=2", "", "4: Level=0; 14: Level=0"},
+        {"n2.pol", "an enum on the own value beside own values, an item", "CaseN=1", "", "15: Level=2"},
+        // A value only a partial list names configures nothing.
+        {"o.pol", "one entry of a three-entry enabled list alone", "", "P1", nullptr},
+        // Two elements on one value name, of two registry types.
+        {"psz.pol", "REG_SZ under a text and a multi-line text", "CaseP1=1", "", "7: Preferences={\"a\": 1}"},
+        {"pmulti.pol", "REG_MULTI_SZ under a text and a multi-line text", "CaseP2=1", "", nullptr},
+        {"pexpand.pol", "REG_EXPAND_SZ under a text and a multi-line text", "", "Preferences", nullptr},
+        {"mlabel.pol", "a DWORD under the one text element of its name", "CaseM=1", "", "7: Label=5"},
     };
     for (const Case& c : cases) {
         ResetTemplateModel();
         ResetTemplateTree(*host);
+        ManagedKeys.assign(1, ManagedKey{});
         LoadCase(QString::fromLatin1(c.pol));
-        ASSERT_GT(PolicyNamed("CaseJ"), 0) << c.pol;
+        ASSERT_GT(PolicyNamed("CaseP2"), 0) << c.pol;
         EXPECT_EQ(Configured(), QString::fromLatin1(c.configured)) << c.pol << ": " << c.what;
-        // Every entry is a value of a policy of the template: none is an orphan.
-        EXPECT_EQ(Unmatched(), QStringList{}) << c.pol << ": " << c.what;
+        EXPECT_EQ(Unmatched().join(' '), QString::fromLatin1(c.orphans)) << c.pol << ": " << c.what;
+        if (c.found) EXPECT_EQ(Found(), QString::fromLatin1(c.found)) << c.pol << ": " << c.what;
+    }
+}
+
+TEST_F(PolicySetStateTest, TheTemplateAsTheEditorWritesItTellsTheStatesAsRead) {
+    // The editor's save of a template whose elements write their policies'
+    // own values: no value of its own for such a policy, so Windows deletes
+    // the value to disable it, and the written file reads back as the
+    // original did.
+    LoadCase("k0.pol");
+    qint32 file = 0;
+    for (size_t f = 1; f < TemplateFiles.size(); ++f)
+        if (TemplateFiles[f].Name.compare("states", Qt::CaseInsensitive) == 0) file = qint32(f);
+    ASSERT_GT(file, 0);
+    SaveFileIndex = file;
+    ADMLMode = 1;
+    ResetWrittenFlags();
+    ASSERT_TRUE(SaveADMX(*host));
+    const QString written = QString::fromUtf8(testworld::ReadFile(ToLinuxPath(StorePath("states.admx"))));
+    ASSERT_NE(written,
+              QString::fromUtf8(testworld::ReadFile(testworld::Fixture("policystates/PolicyDefinitions/states.admx"))));
+    for (const char* policy : {"CaseK", "CaseL", "CaseM"}) {
+        const qsizetype at = written.indexOf(QStringLiteral("<policy name=\"%1\"").arg(QLatin1String(policy)));
+        ASSERT_GE(at, 0) << policy;
+        const QString element = written.mid(at, written.indexOf(QLatin1String("</policy>"), at) - at);
+        EXPECT_FALSE(element.contains(QLatin1String("enabledValue"))) << policy;
+        EXPECT_FALSE(element.contains(QLatin1String("disabledValue"))) << policy;
+    }
+    struct Case {
+        const char* pol;
+        const char* configured;
+    };
+    const Case cases[] = {{"k0.pol", "CaseK=1"}, {"kdel.pol", "CaseK=2"}, {"l0.pol", "CaseL=1"}, {"m0.pol", "CaseM=2"}};
+    for (const Case& c : cases) {
+        ResetTemplateModel();
+        ResetTemplateTree(*host);
+        LoadCase(QString::fromLatin1(c.pol), true);
+        EXPECT_EQ(Configured(), QString::fromLatin1(c.configured)) << c.pol;
+        EXPECT_EQ(Unmatched(), QStringList{}) << c.pol;
     }
 }
 
