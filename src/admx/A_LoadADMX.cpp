@@ -743,7 +743,9 @@ void Process_X_enum(int level) {
             if (p.KeyList.size() < 2) p.KeyList.resize(2);
             if (ValuePartAttribute(p.KeyList.back(), p, n, v)) return true;
             if (!NameIs(n, "noSort")) return false;
-            p.NoSort = IsTrueALoadADMX(v) || p.NoSort;
+            // A drop-down list's order is the language file's to say: one
+            // written on the enum stays there, as read, and sorts nothing.
+            if (part) KeptParts[{PartDropDownList, CurrentPart}].AdmxExtra.emplace_back(NameText(n), v.Text());
             return true;
         },
         [](std::string_view n, int child) {

@@ -31,6 +31,10 @@ struct WriterState {
     QSet<QString> StringIds;
     // Which save this is, so a problem box is shown once a save.
     quint64 SaveSerial = 0;
+    // What the walk writes now ("policy 'Name'"), for a message about a text.
+    QString Item;
+    // The first text a file could not hold (a message), else empty.
+    QString Unholdable;
 };
 
 WriterState& State();

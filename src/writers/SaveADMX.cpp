@@ -714,6 +714,26 @@ bool SaveADMX(TemplateTreeHost& window) {
     adml.Buffer().clear();
     admx.OnMissingParent(Report);
     adml.OnMissingParent(Report);
+    // A character XML cannot hold is neither dropped nor replaced: the first
+    // one met refuses the save, naming what holds it.
+    auto unholdable = [](const QString& element, const QString& attribute, const QString& text) {
+        WriterState& state = State();
+        if (!state.Unholdable.isEmpty()) return;
+        const qsizetype at = XmlUnholdableAt(text);
+        const QString where = attribute.isEmpty()
+                                  ? QStringLiteral("the text of its ") + element + QStringLiteral(" element")
+                                  : QStringLiteral("the ") + attribute + QStringLiteral(" attribute of its ") +
+                                        element + QStringLiteral(" element");
+        state.Unholdable = state.Item + QStringLiteral(" holds the character ") + UnholdableCode(text.at(at)) +
+                           QStringLiteral(" in ") + where + QStringLiteral(": \"") + ShownWithCodes(text) +
+                           QStringLiteral("\".") + Cr +
+                           QStringLiteral(
+                               "An XML file cannot hold that character, and leaving it out would "
+                               "change the text. No file was changed.");
+    };
+    admx.OnUnholdable(unholdable);
+    adml.OnUnholdable(unholdable);
+    w.Item = QStringLiteral("The file's header");
     WriteADMXHeader();
     WriteADMLHeader();
 
@@ -742,6 +762,11 @@ bool SaveADMX(TemplateTreeHost& window) {
     admx.Finish();
     adml.Finish();
     if (!writes) return true;
+    if (!w.Unholdable.isEmpty()) {
+        // The temporary files go with their records; the targets were never touched.
+        MsgBox(Refused(w.Unholdable), vbOKOnly);
+        return false;
+    }
 
     if (admxFile) admxFile->Write(admx.Buffer());
     admlFile->Write(adml.Buffer());

@@ -848,6 +848,7 @@ void SaveSupportedOnDefinition(qint32 d) {
     }
     out.AddElement(QStringLiteral("definitions"), QStringLiteral("definition"));
     MakeUniqueID(def.Name, QStringLiteral("SupportedOn"), QString());
+    w.Item = QStringLiteral("SupportedOn definition '") + def.Name + QLatin1Char('\'');
     WriteADMLString(def.DisplayName, QStringLiteral("SupportedOn"));
     out.AddAttribute(QStringLiteral("name"), def.Name);
     out.AddAttribute(QStringLiteral("displayName"), StringRef(def.DisplayName));
@@ -895,6 +896,7 @@ void SaveProducts() {
     TemplateXmlOutput& out = ADMXOut();
     for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
         SupportedOnProductEntry& p = SupportedOnProduct[*it];
+        w.Item = QStringLiteral("Product '") + p.Name + QLatin1Char('\'');
         OpenSupportedOn();
         if (!w.ProductsOpened) {
             out.AddElement(QStringLiteral("supportedOn"), QStringLiteral("products"));
@@ -938,6 +940,7 @@ void SaveADMXCategory(qint32 c) {
     cat.Written = true;
     NoteMarked(MarkedCategories, c);
     WriterState& w = State();
+    w.Item = QStringLiteral("Category '") + cat.Name + QLatin1Char('\'');
     TemplateXmlOutput& out = ADMXOut();
     if (!w.CategoriesOpened) {
         out.AddElement(kRoot, QStringLiteral("categories"));
@@ -996,6 +999,7 @@ void SaveCategoryChain(qint32 c) {
 
 void SaveADMXPolicy(qint32 policy) {
     if (policy < 1 || size_t(policy) >= PolicyArray.size()) return;
+    State().Item = QStringLiteral("Policy '") + PolicyArray[size_t(policy)].Name + QLatin1Char('\'');
     switch (State().Pass) {
         case 1: PolicyPass1(PolicyArray[size_t(policy)]); break;
         case 3: PolicyPass3(policy); break;

@@ -211,8 +211,9 @@ const QByteArray kCultureAdml = kAdmlHead +
                                 "</policyDefinitionResources>\r\n";
 
 // A fallbackCulture whose folder lacks the ADML file (a Windows store's
-// GameDVR.admx names uz-UZ-Cyrl): the configured language's folder, then
-// en-US; the save writes the ADML file back where it was read.
+// GameDVR.admx names uz-UZ-Cyrl): the configured language's folder comes
+// first in any case, the fallbackCulture's only where that has no file,
+// then en-US; the save writes the ADML file back where it was read.
 TEST(KeptAsRead, AFallbackCultureFolderWithoutTheFileFallsBackToTheConfiguredLanguage) {
     struct Case {
         QString language;     // DefaultLanguage
@@ -220,8 +221,12 @@ TEST(KeptAsRead, AFallbackCultureFolderWithoutTheFileFallsBackToTheConfiguredLan
         QString expected;     // the folder it is read from, empty: none
     };
     const Case cases[] = {
-        {"en-US", {"en-US"}, "en-US"}, {"de-DE", {"de-DE", "en-US"}, "de-DE"},
-        {"de-DE", {"en-US"}, "en-US"}, {"en-US", {"uz-UZ-Cyrl", "en-US"}, "uz-UZ-Cyrl"},
+        {"en-US", {"en-US"}, "en-US"},
+        {"de-DE", {"de-DE", "en-US"}, "de-DE"},
+        {"de-DE", {"en-US"}, "en-US"},
+        {"en-US", {"uz-UZ-Cyrl", "en-US"}, "en-US"},
+        {"en-US", {"uz-UZ-Cyrl"}, "uz-UZ-Cyrl"},
+        {"de-DE", {"uz-UZ-Cyrl", "en-US"}, "uz-UZ-Cyrl"},
         {"en-US", {"fr-FR"}, ""},
     };
     for (const Case& c : cases) {
@@ -235,7 +240,7 @@ TEST(KeptAsRead, AFallbackCultureFolderWithoutTheFileFallsBackToTheConfiguredLan
         const TemplateFileEntry& f = TemplateFiles[size_t(FileNamed("kept"))];
         if (c.expected.isEmpty()) {
             EXPECT_EQ(testworld::Ui().MsgBoxTexts(),
-                      QStringList{"Unable to locate file " + Folder + "\\uz-UZ-Cyrl\\kept.adml"});
+                      QStringList{"Unable to locate file " + Folder + "\\en-US\\kept.adml"});
             EXPECT_TRUE(f.ReadFailed);
             continue;
         }
