@@ -665,21 +665,25 @@ bool SaveADMX(TemplateTreeHost& window) {
                vbOKOnly);
         return false;
     }
-    if (writes && !File().UnheldReferences.isEmpty()) {
-        MsgBox(Refused(QStringLiteral("These references of the file did not resolve when it was loaded, and saving "
-                                      "would lose them:") +
-                       ListedShort(File().UnheldReferences) + Cr + Cr +
-                       QStringLiteral("Its ADML file may be older than the ADMX file: bring the two together and "
-                                      "load them again.")),
-               vbOKOnly);
-        return false;
-    }
+    // What the file's ADML file did not hold (an older translation) is kept
+    // and written back as read; the ADMX file is written only in mode 1.
+    QString told;
     if (!unresolved.isEmpty())
-        MsgBox(QStringLiteral("'") + f.Name +
-                   QStringLiteral("' is saved with these parent categories as they were read, as no loaded file "
-                                  "defines them:") +
-                   ListedShort(unresolved),
-               vbOKOnly + vbInformation);
+        told = QStringLiteral("'") + f.Name +
+               QStringLiteral(
+                   "' is saved with these parent categories as they were read, as no loaded file "
+                   "defines them:") +
+               ListedShort(unresolved);
+    if (ADMLMode == 1 && !f.UnheldReferences.isEmpty()) {
+        if (!told.isEmpty()) told += Cr + Cr;
+        told += QStringLiteral("'") + f.Name +
+                QStringLiteral(
+                    "' is saved with these references as they were read, as its ADML file does not "
+                    "define them:") +
+                ListedShort(f.UnheldReferences) + Cr + Cr +
+                QStringLiteral("Its ADML file may be older than the ADMX file.");
+    }
+    if (!told.isEmpty()) MsgBox(told, vbOKOnly + vbInformation);
     if (ADMLMode == 1) AddMissingUsingEntries(window, machineKey);
 
     const QString admxPath = f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");

@@ -54,7 +54,8 @@ TEST(TextsKept, ACharacterXmlCannotHoldRefusesTheSaveNamingItInsteadOfDroppingIt
          [policy] {
              PolicyEntry& p = PolicyArray[size_t(policy)];
              p.Key = "Software\\Policies\\Rt";
-             for (qint32 a = p.FirstValue; a > 0 && a < p.FirstValue + p.NumValues; ++a) ActionList[size_t(a)].Key = p.Key;
+             for (qint32 a = p.FirstValue; a > 0 && a < p.FirstValue + p.NumValues; ++a)
+                 ActionList[size_t(a)].Key = p.Key;
              StringTable[size_t(PolicyArray[size_t(policy)].DisplayName)].Text = QString("it") + QChar(0x19) + "s";
          },
          "Cannot save 'unholdable'.\rPolicy 'Rt' holds the character U+0019 in the text of its string element: "
@@ -151,8 +152,8 @@ TEST(TextsKept, TheChosenLanguagesFileIsReadAndSavedBeforeTheFallbackCulturesFil
         bool spanishFile;
         QString culture, greeting;
     };
-    const Case cases[] = {{"es-ES", true, "es-ES", "Hola"}, {"es-ES", false, "en-US", "Hello"},
-                          {"en-US", true, "en-US", "Hello"}};
+    const Case cases[] = {
+        {"es-ES", true, "es-ES", "Hola"}, {"es-ES", false, "en-US", "Hello"}, {"en-US", true, "en-US", "Hello"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language.toStdString() + (c.spanishFile ? " with" : " without") + " es-ES");
         QDir(ToLinuxPath(Folder)).removeRecursively();
@@ -172,6 +173,54 @@ TEST(TextsKept, TheChosenLanguagesFileIsReadAndSavedBeforeTheFallbackCulturesFil
         EXPECT_TRUE(Disk(Folder + "\\fallback.admx").contains("fallbackCulture=\"en-us\""));
     }
     DefaultLanguage = QStringLiteral("en-US");
+}
+
+// An ADML file older than its ADMX file (a real store's stale translation)
+// lacks strings, a presentation and a presentation's element: the file still
+// saves, with one message listing them, writes each reference and element
+// back as read, and with the whole ADML file in place again reads back to
+// the model the original gave.
+TEST(TextsKept, AFileWhoseLanguageFileIsOlderSavesWithItsReferencesAsRead) {
+    QDir(ToLinuxPath(Folder)).removeRecursively();
+    const QByteArray full = WriterFixture("stale/full/stale.adml");
+    Place(Folder + "\\stale.admx", WriterFixture("stale/stale.admx"));
+    Place(Folder + "\\en-US\\stale.adml", full);
+    EditorTree editor;
+    LoadFolder(editor, {"stale"});
+    const QStringList whole = Blocks(FileNamed("stale"));
+
+    Place(Folder + "\\en-US\\stale.adml", WriterFixture("stale/en-US/stale.adml"));
+    LoadFolder(editor, {"stale"});
+    testworld::Ui().Clear();
+    ASSERT_TRUE(Save(editor, FileNamed("stale")));
+    const QStringList boxes = testworld::Ui().MsgBoxTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    for (const char* named : {"item of Choice: $(string.Level_New)", "element NewBox of Choice",
+                              "definition SUPPORTED_New: $(string.SUPPORTED_New)", "product Old: $(string.Old)",
+                              "version One: $(string.Old_One)", "version OneTwo: $(string.Old_OneTwo)"})
+        EXPECT_TRUE(boxes[0].contains(named)) << named << "\n" << boxes[0].toStdString();
+    EXPECT_TRUE(
+        boxes[0].startsWith("'stale' is saved with these references as they were read, as its ADML file "
+                            "does not define them:"))
+        << boxes[0].toStdString();
+    const QString adml = QString::fromUtf8(Disk(Folder + "\\en-US\\stale.adml"));
+    EXPECT_FALSE(adml.contains("presentation id=\"Fresh\"")) << adml.toStdString();
+
+    // Saved again, the files move only in their date line.
+    auto undated = [](QByteArray bytes) {
+        const qsizetype at = bytes.indexOf("<!--Created on ");
+        if (at >= 0) bytes.remove(at, bytes.indexOf("-->", at) - at);
+        return bytes;
+    };
+    const QByteArray admx = undated(Disk(Folder + "\\stale.admx"));
+    LoadFolder(editor, {"stale"});
+    ASSERT_TRUE(Save(editor, FileNamed("stale")));
+    EXPECT_TRUE(undated(Disk(Folder + "\\stale.admx")) == admx);
+
+    Place(Folder + "\\en-US\\stale.adml", full);
+    LoadFolder(editor, {"stale"});
+    EXPECT_EQ(ErrorRows(), QStringList());
+    EXPECT_TRUE(Blocks(FileNamed("stale")) == whole) << Difference(whole, Blocks(FileNamed("stale"))).toStdString();
 }
 
 }  // namespace
