@@ -743,13 +743,14 @@ void Process_L_BaseLevel(int level) {
 }  // namespace
 
 QString FirstADMLFile(const TemplateFileEntry& f, QString& culture, FunctionRef<bool(const QString&)> exists) {
-    // The fallbackCulture's folder first; a real store's file may name a
-    // culture whose folder lacks it, so then the configured language and
-    // en-US. Only a culture name is a folder: a path would lead out of
-    // the PolicyDefinitions folder (the ADMX reader reports it).
+    // The chosen language's folder first: the fallbackCulture names the
+    // culture to read only where the chosen one has no file (a real store's
+    // file may name one whose folder lacks it too), then en-US. Only a
+    // culture name is a folder: a path would lead out of the
+    // PolicyDefinitions folder (the ADMX reader reports it).
     QStringList candidates;
     const QString configured = DefaultLanguage.isEmpty() ? QStringLiteral("en-US") : DefaultLanguage;
-    for (const QString& c : {f.FallbackCulture, f.CultureFolder, configured, QStringLiteral("en-US")})
+    for (const QString& c : {configured, f.FallbackCulture, f.CultureFolder, QStringLiteral("en-US")})
         if (IsCultureName(c) && !candidates.contains(c, Qt::CaseInsensitive)) candidates.append(c);
     culture.clear();
     QString path;

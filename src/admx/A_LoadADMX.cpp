@@ -73,13 +73,41 @@ qint32 ResolveKept(const RawValue& reference, QString& kept) {
     kept = s == 0 ? reference.Text() : QString();
     return s;
 }
-// Where it has none, the file notes it, and a save refuses rather than lose it.
+// Where it has none, it is kept beside the record; the file notes it, and a
+// save writes it back as read and tells of it.
 void NoteUnheld(const QString& what) { FileALoadADMX().UnheldReferences.append(what); }
 // What holds it is named only when it does not resolve.
-qint32 ResolveHeld(const RawValue& reference, QLatin1StringView what, const QString& holder) {
+qint32 ResolveHeld(const RawValue& reference, QLatin1StringView what, const QString& holder,
+                   std::tuple<short, qint32, qint32, qint32> keptAt) {
     const qint32 s = ResolveStringRefUtf8(reference.Utf8(), CurrentFileIndex);
-    if (s == 0 && !reference.IsEmpty()) NoteUnheld(what + holder + QStringLiteral(": ") + reference.Text());
+    if (s == 0 && !reference.IsEmpty()) {
+        NoteUnheld(what + holder + QStringLiteral(": ") + reference.Text());
+        KeptNameRefs[keptAt] = reference.Text();
+    }
     return s;
+}
+
+// The element the walk stands on, whole, without recursion.
+KeptElement KeptWhole(XmlNode top) {
+    KeptElement root;
+    std::vector<std::pair<XmlNode, KeptElement*>> pending{{top, &root}};
+    while (!pending.empty()) {
+        auto [node, into] = pending.back();
+        pending.pop_back();
+        const char* raw = node.RawName();
+        into->Name = QString::fromUtf8(raw ? raw : "");
+        for (XmlAttribute a = node.FirstAttribute(); !a.IsNull(); a = a.Next())
+            into->Attributes.emplace_back(QString::fromUtf8(a.RawName()), QString::fromUtf8(a.RawValue()));
+        for (XmlNode c = node.FirstChild(); !c.IsNull(); c = c.NextSibling()) {
+            if (c.NodeKind() == XmlNode::Kind::Text) into->Text += c.Text();
+            if (c.NodeKind() == XmlNode::Kind::Element) into->Children.emplace_back();
+        }
+        // Children filled after they all exist: the vector no longer moves.
+        size_t k = 0;
+        for (XmlNode c = node.FirstChild(); !c.IsNull(); c = c.NextSibling())
+            if (c.NodeKind() == XmlNode::Kind::Element) pending.emplace_back(c, &into->Children[k++]);
+    }
+    return root;
 }
 
 // The attributes of the element just entered, as the parser holds them.
@@ -433,8 +461,12 @@ bool TakeElementId(int level, short& type) {
         CurrentPart = ResolveEleemntID(type, id);
         ElementPartType = TextIsComboBox && type == PartEditText ? short(PartComboBox) : type;
         SetPathValue(level, id);
-        // What the element holds has no part to go to: a save would lose it.
-        if (CurrentPart == 0) NoteUnheld(QStringLiteral("element ") + id + QStringLiteral(" of ") + Policy().Name);
+        // What the element holds has no part to go to: kept whole, so a save
+        // writes it back as read.
+        if (CurrentPart == 0) {
+            NoteUnheld(QStringLiteral("element ") + id + QStringLiteral(" of ") + Policy().Name);
+            KeptPolicies[PolicyCount].UnheldElements.push_back(KeptWhole(ADMXWalker.Current));
+        }
     }
     return CurrentPart > 0;
 }
@@ -691,7 +723,8 @@ void Process_X_enumItem(int level) {
         level,
         [&](std::string_view n, const RawValue& v) {
             if (!NameIs(n, "displayName")) return false;
-            const qint32 s = ResolveHeld(v, QLatin1StringView("item of "), Policy().Name);
+            const qint32 s = ResolveHeld(v, QLatin1StringView("item of "), Policy().Name,
+                                         {KeptRefItem, part ? CurrentPart : 0, EnumItemIndex, 0});
             if (part) part->ItemNames[size_t(EnumItemIndex)] = s;
             return true;
         },
@@ -743,7 +776,9 @@ void Process_X_enum(int level) {
             if (p.KeyList.size() < 2) p.KeyList.resize(2);
             if (ValuePartAttribute(p.KeyList.back(), p, n, v)) return true;
             if (!NameIs(n, "noSort")) return false;
-            p.NoSort = IsTrueALoadADMX(v) || p.NoSort;
+            // A drop-down list's order is the language file's to say: one
+            // written on the enum stays there, as read, and sorts nothing.
+            if (part) KeptParts[{PartDropDownList, CurrentPart}].AdmxExtra.emplace_back(NameText(n), v.Text());
             return true;
         },
         [](std::string_view n, int child) {
@@ -848,7 +883,8 @@ void Process_X_definition(int level) {
                 def.Name = v.Text();
                 NoteLoadedID(def.Name);
             } else if (NameIs(n, "displayName")) {
-                def.DisplayName = ResolveHeld(v, QLatin1StringView("definition "), def.Name);
+                def.DisplayName = ResolveHeld(v, QLatin1StringView("definition "), def.Name,
+                                              {KeptRefDefinition, qint32(SupportedArray.size()) - 1, 0, 0});
             } else {
                 return false;
             }
@@ -858,11 +894,12 @@ void Process_X_definition(int level) {
 }
 
 template <class Version>
-bool VersionAttribute(Version& e, std::string_view n, const RawValue& v) {
+bool VersionAttribute(Version& e, std::string_view n, const RawValue& v,
+                      std::tuple<short, qint32, qint32, qint32> keptAt) {
     if (NameIs(n, "name"))
         e.Name = v.Text();
     else if (NameIs(n, "displayName"))
-        e.DisplayName = ResolveHeld(v, QLatin1StringView("version "), e.Name);
+        e.DisplayName = ResolveHeld(v, QLatin1StringView("version "), e.Name, keptAt);
     else if (NameIs(n, "versionIndex"))
         e.VersionIndex = LeadingInt32(v.Transient());
     else
@@ -881,7 +918,8 @@ void Process_X_product(int level) {
             if (NameIs(n, "name"))
                 product.Name = v.Text();
             else if (NameIs(n, "displayName"))
-                product.DisplayName = ResolveHeld(v, QLatin1StringView("product "), product.Name);
+                product.DisplayName = ResolveHeld(v, QLatin1StringView("product "), product.Name,
+                                                  {KeptRefProduct, qint32(SupportedOnProduct.size()) - 1, 0, 0});
             else
                 return false;
             return true;
@@ -892,15 +930,22 @@ void Process_X_product(int level) {
                        ReadElement(
                            l,
                            [](std::string_view n, const RawValue& v) {
-                               return VersionAttribute(SupportedOnProduct.back().Majors.back(), n, v);
+                               const qint32 product = qint32(SupportedOnProduct.size()) - 1;
+                               const qint32 major = qint32(SupportedOnProduct.back().Majors.size()) - 1;
+                               return VersionAttribute(SupportedOnProduct.back().Majors.back(), n, v,
+                                                       {KeptRefProduct, product, major, 0});
                            },
                            Children({{"minorVersion", [](int ml) {
                                           Append(SupportedOnProduct.back().Majors.back().Minors);
                                           ReadElement(
                                               ml,
                                               [](std::string_view n, const RawValue& v) {
+                                                  SupportedOnProductEntry& product = SupportedOnProduct.back();
                                                   return VersionAttribute(
-                                                      SupportedOnProduct.back().Majors.back().Minors.back(), n, v);
+                                                      product.Majors.back().Minors.back(), n, v,
+                                                      {KeptRefProduct, qint32(SupportedOnProduct.size()) - 1,
+                                                       qint32(product.Majors.size()) - 1,
+                                                       qint32(product.Majors.back().Minors.size()) - 1});
                                               },
                                               nullptr);
                                       }}}));
@@ -1324,7 +1369,11 @@ qint32 ResolveEleemntID(short& partType, const QString& id) {
 
 void BuildPolicyParts(const QString& presentationReference) {
     const qint32 p = ResolvePresentationRef(presentationReference, CurrentFileIndex);
-    if (p <= 0 || size_t(p) >= Presentations.size()) return;
+    if (p <= 0 || size_t(p) >= Presentations.size()) {
+        // The ADML file holds none of that name: no presentation is written for it.
+        if (!presentationReference.trimmed().isEmpty()) KeptPolicies[PolicyCount].PresentationUnheld = true;
+        return;
+    }
     PolicyEntry& policy = Policy();
     PolicyPartsIndexed = 0;
     const PresentationEntry& presentation = Presentations[size_t(p)];

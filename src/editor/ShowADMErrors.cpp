@@ -12,6 +12,7 @@
 #include "templatemodel/ADMReader.h"
 #include "templatemodel/PolicyState.h"
 #include "templatemodel/TemplateModel.h"
+#include "writers/SaveADMFile.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -149,9 +150,18 @@ void ShowADMErrors::EditCmd_Click() {
     const QString suffix = QString::number(file) + QStringLiteral("-P") + set;
     std::array<qint32, 2> category{}, previous{};
     std::array<bool, 2> started{};
+    // A key or name an .adm file cannot hold would read back as another
+    // value: such rows stay out, and are told.
+    QStringList leftOut;
     // The rows in the order shown.
     for (int r = 0; r < ListView1->topLevelItemCount(); ++r) {
         const QTreeWidgetItem* row = ListView1->topLevelItem(r);
+        const QString key = row->text(OrphanKey), name = row->text(OrphanName);
+        if (AdmUnholdableAt(key) >= 0 || AdmUnholdableAt(name) >= 0) {
+            leftOut << row->text(OrphanSide) + QLatin1Char(' ') + AdmShownWithCodes(key) + QLatin1Char('\\') +
+                           AdmShownWithCodes(name);
+            continue;
+        }
         const short side = row->text(OrphanSide) == QLatin1String("Machine") ? 0 : 1;
         CurrentPolicyClass = side;
         if (!started[size_t(side)]) {
@@ -171,6 +181,11 @@ void ShowADMErrors::EditCmd_Click() {
         AddTheExtras(row, previous[size_t(side)], category[size_t(side)]);
         TemplateFiles[size_t(target.SelectedADMXIndex)].Changed = true;
     }
+    if (!leftOut.isEmpty())
+        MsgBox(QStringLiteral("These registry values were left out of '") + record.Name +
+                   QStringLiteral("': an .adm file cannot hold the characters their keys or names hold.") + CrLf +
+                   leftOut.join(CrLf),
+               vbOKOnly);
     accept();
 }
 

@@ -114,6 +114,39 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration
 thread_local bool tKeepWhitespaceOnly = false;
 unsigned ParseOptions() { return kParseOptions | (tKeepWhitespaceOnly ? pugi::parse_ws_pcdata_single : 0u); }
 
+bool IsBlankText(const pugi::char_t* s) {
+    for (; *s; ++s)
+        if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') return false;
+    return true;
+}
+
+// A document parsed with every whitespace-only text kept, brought back to
+// what ParseOptions keeps, except the blanks beside a CDATA section: those
+// belong to the element's text (" </rule>]]> " ends in a blank), so they
+// stay. Without recursion, as documents nest deeply.
+void KeepOnlyTextBlanks(pugi::xml_node root) {
+    std::vector<pugi::xml_node> pending{root};
+    std::vector<pugi::xml_node> dropped;
+    while (!pending.empty()) {
+        pugi::xml_node parent = pending.back();
+        pending.pop_back();
+        const pugi::xml_node only =
+            parent.first_child() == parent.last_child() ? parent.first_child() : pugi::xml_node();
+        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_element) {
+                pending.push_back(c);
+                continue;
+            }
+            if (c.type() != pugi::node_pcdata || c == only || !IsBlankText(c.value())) continue;
+            if (c.previous_sibling().type() == pugi::node_cdata || c.next_sibling().type() == pugi::node_cdata)
+                continue;
+            dropped.push_back(c);
+        }
+        for (const pugi::xml_node& d : dropped) parent.remove_child(d);
+        dropped.clear();
+    }
+}
+
 // Parsed text is nearly always ASCII: checked, then widened 16 bytes a
 // step into a text of its final size. Anything else goes to Qt's decoder.
 QString FromUtf8(const pugi::char_t* s) {
@@ -230,9 +263,14 @@ bool XmlDocument::LoadUtf8(QByteArrayView utf8) {
     // pugixml copies the buffer, so the offset of an error still refers to
     // these bytes when the line is counted.
     tKeepBlocks = true;
+    // Only a text that holds a CDATA section can have blanks beside one; the
+    // rest parse as before, without a node for every indent.
+    const bool cdataBlanks = tKeepWhitespaceOnly && QByteArrayView(utf8).indexOf(QByteArrayView("<![CDATA[")) >= 0;
     pugi::xml_parse_result r =
-        doc_->load_buffer(utf8.constData(), size_t(utf8.size()), ParseOptions(), pugi::encoding_utf8);
+        doc_->load_buffer(utf8.constData(), size_t(utf8.size()),
+                          cdataBlanks ? kParseOptions | pugi::parse_ws_pcdata : ParseOptions(), pugi::encoding_utf8);
     tKeepBlocks = false;
+    if (r && cdataBlanks) KeepOnlyTextBlanks(*doc_);
     if (r) return true;
     errorReason_ = QString::fromUtf8(r.description());
     errorLine_ = LineOfOffset(utf8, qsizetype(r.offset));

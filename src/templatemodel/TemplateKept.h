@@ -40,12 +40,32 @@ struct KeptCategory {
     std::vector<KeptAnnotation> Annotations;
 };
 
+// An element kept whole as read: its name, attributes, text and children.
+struct KeptElement {
+    QString Name;
+    KeptAttributes Attributes;
+    QString Text;
+    std::vector<KeptElement> Children;
+};
+
 struct KeptPolicy {
     QStringList SeeAlso;
     bool KeywordsRead = false;
     QString Keywords;
     std::vector<KeptAnnotation> Annotations;
+    // Elements whose id names no part of the presentation the ADML file
+    // gave (an older language file), in the order read.
+    std::vector<KeptElement> UnheldElements;
+    // Its presentation reference named none the ADML file holds.
+    bool PresentationUnheld = false;
 };
+
+// String references that did not resolve where the record keeps only an
+// index: a drop-down item's display name (by part index and item row), a
+// supportedOn definition's (by index) and a product's or version's (by
+// product, major and minor position, 0 for the level above).
+enum KeptRefKind : short { KeptRefItem = 1, KeptRefDefinition, KeptRefProduct };
+inline std::map<std::tuple<short, qint32, qint32, qint32>, QString> KeptNameRefs;
 
 struct KeptPart {
     // Attributes the schema does not define, in the order read.
@@ -92,6 +112,7 @@ inline void ClearTemplateKept() {
     KeptPolicies.clear();
     KeptParts.clear();
     KeptPresentationParts.clear();
+    KeptNameRefs.clear();
     KeptPolicySides.clear();
     KeptCheckBoxSides.clear();
 }
@@ -102,3 +123,8 @@ const typename Map::mapped_type* FindKept(const Map& map, const Key& key) {
     return it == map.end() ? nullptr : &it->second;
 }
 inline const KeptPart* FindKeptPart(short type, qint32 index) { return FindKept(KeptParts, std::pair{type, index}); }
+// The reference as read, or empty.
+inline QString KeptNameRef(short kind, qint32 a, qint32 b = 0, qint32 c = 0) {
+    const QString* ref = FindKept(KeptNameRefs, std::tuple{kind, a, b, c});
+    return ref ? *ref : QString();
+}

@@ -128,6 +128,7 @@ void WriteKeptADMLStrings() {
             return;
         s.Written = true;
         NoteMarked(MarkedStrings, i);
+        State().Item = QStringLiteral("String '") + s.ID + QLatin1Char('\'');
         EmitADMLString(s);
     };
     // The strings read with the file, then those only a language file held.

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct KeptAnnotation;
+struct KeptElement;
 
 namespace admxwriter {
 
@@ -31,6 +32,10 @@ struct WriterState {
     QSet<QString> StringIds;
     // Which save this is, so a problem box is shown once a save.
     quint64 SaveSerial = 0;
+    // What the walk writes now ("policy 'Name'"), for a message about a text.
+    QString Item;
+    // The first text a file could not hold (a message), else empty.
+    QString Unholdable;
 };
 
 WriterState& State();
@@ -63,6 +68,8 @@ void SaveADMXPolicy(qint32 policy);
 // A definition of the written file not yet written.
 void SaveSupportedOnDefinition(qint32 definition);
 void SaveProducts();
+// An element kept whole as read, as a child of the open parent.
+void WriteKeptElement(TemplateXmlOutput& out, const QString& parent, const KeptElement& element);
 // Annotations kept as read, as children of the open parent.
 void WriteKeptAnnotations(TemplateXmlOutput& out, const QString& parent, const std::vector<KeptAnnotation>& list);
 // The presentation id a policy's reference names, else its own name when it

@@ -171,6 +171,41 @@ qint32 CategoryOfNodeKey(const QString& key) {
 }
 }  // namespace
 
+qsizetype AdmUnholdableAt(const QString& text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\r' || c == u'\n' || c == u'\t' || c == 0xFEFF) return i;
+        if (c == 0xFF && i + 1 < n && text.at(i + 1).unicode() == 0xFE) return i;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+                ++i;
+                continue;
+            }
+            return i;
+        }
+        if (QChar::isLowSurrogate(c)) return i;
+    }
+    return -1;
+}
+
+QString AdmShownWithCodes(const QString& text) {
+    QString out;
+    for (qsizetype from = 0; from < text.size();) {
+        const qsizetype at = AdmUnholdableAt(text.mid(from));
+        if (at < 0) {
+            out += QStringView(text).mid(from);
+            break;
+        }
+        out += QStringView(text).mid(from, at);
+        out += QStringLiteral("[U+") +
+               QString::number(text.at(from + at).unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')) +
+               QLatin1Char(']');
+        from += at + 1;
+    }
+    return out;
+}
+
 QString UseQuotes(const QString& text) {
     const QString t = OneLine(text);
     // A double quote cannot stand in a quoted token; "!!" would read as a

@@ -37,6 +37,14 @@ QString ADMFileText(qint32 file, TemplateTreeHost& host, bool& ok);
 // tells the one used).
 QByteArray EncodeADMText(const QString& text, TemplateEncoding& encoding);
 
+// The position of the first character an .adm file cannot hold as it is,
+// else -1: a line break (which ends the statement or string entry it
+// stands in), a TAB (which the reader reads as a blank), U+FEFF and "\u00FF\u00FE"
+// (which it takes for byte-order marks) and a lone surrogate.
+qsizetype AdmUnholdableAt(const QString& text);
+// The text with each such character shown as its code ("Rt[U+000D]").
+QString AdmShownWithCodes(const QString& text);
+
 // The quoting rule of every text on a statement line: bare, in double
 // quotes, or a "!!VAR" reference whose text goes to the [Strings] section.
 QString UseQuotes(const QString& text);

@@ -663,21 +663,25 @@ bool SaveADMX(TemplateTreeHost& window) {
                vbOKOnly);
         return false;
     }
-    if (writes && !File().UnheldReferences.isEmpty()) {
-        MsgBox(Refused(QStringLiteral("These references of the file did not resolve when it was loaded, and saving "
-                                      "would lose them:") +
-                       ListedShort(File().UnheldReferences) + Cr + Cr +
-                       QStringLiteral("Its ADML file may be older than the ADMX file: bring the two together and "
-                                      "load them again.")),
-               vbOKOnly);
-        return false;
-    }
+    // What the file's ADML file did not hold (an older translation) is kept
+    // and written back as read; the ADMX file is written only in mode 1.
+    QString told;
     if (!unresolved.isEmpty())
-        MsgBox(QStringLiteral("'") + f.Name +
-                   QStringLiteral("' is saved with these parent categories as they were read, as no loaded file "
-                                  "defines them:") +
-                   ListedShort(unresolved),
-               vbOKOnly + vbInformation);
+        told = QStringLiteral("'") + f.Name +
+               QStringLiteral(
+                   "' is saved with these parent categories as they were read, as no loaded file "
+                   "defines them:") +
+               ListedShort(unresolved);
+    if (ADMLMode == 1 && !f.UnheldReferences.isEmpty()) {
+        if (!told.isEmpty()) told += Cr + Cr;
+        told += QStringLiteral("'") + f.Name +
+                QStringLiteral(
+                    "' is saved with these references as they were read, as its ADML file does not "
+                    "define them:") +
+                ListedShort(f.UnheldReferences) + Cr + Cr +
+                QStringLiteral("Its ADML file may be older than the ADMX file.");
+    }
+    if (!told.isEmpty()) MsgBox(told, vbOKOnly + vbInformation);
     if (ADMLMode == 1) AddMissingUsingEntries(window, machineKey);
 
     const QString admxPath = f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");
@@ -712,6 +716,26 @@ bool SaveADMX(TemplateTreeHost& window) {
     adml.Buffer().clear();
     admx.OnMissingParent(Report);
     adml.OnMissingParent(Report);
+    // A character XML cannot hold is neither dropped nor replaced: the first
+    // one met refuses the save, naming what holds it.
+    auto unholdable = [](const QString& element, const QString& attribute, const QString& text) {
+        WriterState& state = State();
+        if (!state.Unholdable.isEmpty()) return;
+        const qsizetype at = XmlUnholdableAt(text);
+        const QString where = attribute.isEmpty()
+                                  ? QStringLiteral("the text of its ") + element + QStringLiteral(" element")
+                                  : QStringLiteral("the ") + attribute + QStringLiteral(" attribute of its ") +
+                                        element + QStringLiteral(" element");
+        state.Unholdable = state.Item + QStringLiteral(" holds the character ") + UnholdableCode(text.at(at)) +
+                           QStringLiteral(" in ") + where + QStringLiteral(": \"") + ShownWithCodes(text) +
+                           QStringLiteral("\".") + Cr +
+                           QStringLiteral(
+                               "An XML file cannot hold that character, and leaving it out would "
+                               "change the text. No file was changed.");
+    };
+    admx.OnUnholdable(unholdable);
+    adml.OnUnholdable(unholdable);
+    w.Item = QStringLiteral("The file's header");
     WriteADMXHeader();
     WriteADMLHeader();
 
@@ -740,6 +764,11 @@ bool SaveADMX(TemplateTreeHost& window) {
     admx.Finish();
     adml.Finish();
     if (!writes) return true;
+    if (!w.Unholdable.isEmpty()) {
+        // The temporary files go with their records; the targets were never touched.
+        MsgBox(Refused(w.Unholdable), vbOKOnly);
+        return false;
+    }
 
     if (admxFile) admxFile->Write(admx.Buffer());
     admlFile->Write(adml.Buffer());

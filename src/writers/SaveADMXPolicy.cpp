@@ -69,6 +69,33 @@ void WriteKeptAnnotations(TemplateXmlOutput& out, const QString& parent, const s
     }
 }
 
+void WriteKeptElement(TemplateXmlOutput& out, const QString& parent, const KeptElement& top) {
+    struct Step {
+        const KeptElement* element;
+        qsizetype depth;  // the index of its parent's name in names
+    };
+    std::vector<Step> pending{{&top, 0}};
+    QStringList names{parent};
+    while (!pending.empty()) {
+        const Step step = pending.back();
+        pending.pop_back();
+        names.resize(step.depth + 1);
+        const QString& under = names.back();
+        // The innermost open element of the parent's name (an item inside an item's list).
+        int occurrence = 0;
+        for (const QString& name : names) occurrence += name.compare(under, Qt::CaseInsensitive) == 0;
+        const KeptElement& e = *step.element;
+        out.AddElement(under, e.Name, occurrence);
+        for (const KeptAttribute& a : e.Attributes) {
+            out.AddAttribute(a.first, a.second, true);
+            if (a.first == QLatin1StringView("key") && (out.Emits() || ADMLMode == 2)) CheckTattooKey(a.second);
+        }
+        if (!e.Text.isEmpty()) out.AddText(e.Text);
+        names.append(e.Name);
+        for (auto c = e.Children.rbegin(); c != e.Children.rend(); ++c) pending.push_back({&*c, step.depth + 1});
+    }
+}
+
 namespace {
 
 // Elements holding a text each, under the parent.
@@ -544,7 +571,11 @@ void SaveDropList(qint32 position, qint32 localized, qint32 column) {
             const qint32 name = part->ItemNames[i];
             if (ValidString(name) && StringTable[size_t(name)].ID.isEmpty())
                 AssignStringID(name, QStringLiteral("Policy_DropList_Select_") + w.PolicyNameStem);
-            out.AddAttribute(QStringLiteral("displayName"), StringRef(name));
+            // A name the language file lacked is written back as read.
+            out.AddAttribute(QStringLiteral("displayName"),
+                             ValidString(name)
+                                 ? StringRef(name)
+                                 : KeptNameRef(KeptRefItem, PartIndex[size_t(position)].Index, qint32(i)));
             WriteADMLString(name, QStringLiteral("DropList_"));
             auto cell = [&](size_t k) -> const DropListItem* {
                 return k < part->Items.size() && i < part->Items[k].size() ? &part->Items[k][i] : nullptr;
@@ -782,9 +813,13 @@ void PolicyPass3(qint32 policy) {
             SaveADMXItemList(QStringLiteral("policy"), QStringLiteral("disabledList"), 1, 1);
         }
     }
-    if (p.NumParts >= 1 && HasNonTextPart(p)) {
+    const bool keptElements = kept && !kept->UnheldElements.empty();
+    if ((p.NumParts >= 1 && HasNonTextPart(p)) || keptElements) {
         out.AddElement(QStringLiteral("policy"), QStringLiteral("elements"));
         SaveParts(policy);
+        // Elements the language file had no part for, as read, after the parts.
+        if (keptElements)
+            for (const KeptElement& e : kept->UnheldElements) WriteKeptElement(out, QStringLiteral("elements"), e);
     } else if (ADMLMode == 4) {
         SaveParts(policy);  // a drop-down list's item strings, in any case
     }
@@ -805,6 +840,9 @@ void PolicyPass4(qint32 policy) {
     }
     const QString id = PresentationId(policy);
     if (id.isEmpty() || w.PresentationIds.contains(id.toUpper())) return;
+    // A reference the language file held no presentation for adds none.
+    if (const KeptPolicy* kept = FindKept(KeptPolicies, policy); kept && kept->PresentationUnheld && p.NumParts == 0)
+        return;
     w.PresentationIds.insert(id.toUpper());
     TemplateXmlOutput& out = ADMLOut();
     if (!w.ResourcesOpened) {
@@ -848,9 +886,11 @@ void SaveSupportedOnDefinition(qint32 d) {
     }
     out.AddElement(QStringLiteral("definitions"), QStringLiteral("definition"));
     MakeUniqueID(def.Name, QStringLiteral("SupportedOn"), QString());
+    w.Item = QStringLiteral("SupportedOn definition '") + def.Name + QLatin1Char('\'');
     WriteADMLString(def.DisplayName, QStringLiteral("SupportedOn"));
     out.AddAttribute(QStringLiteral("name"), def.Name);
-    out.AddAttribute(QStringLiteral("displayName"), StringRef(def.DisplayName));
+    out.AddAttribute(QStringLiteral("displayName"),
+                     ValidString(def.DisplayName) ? StringRef(def.DisplayName) : KeptNameRef(KeptRefDefinition, d));
     def.Written = true;
     NoteMarked(MarkedDefinitions, d);
     auto blocks = [&out](const std::vector<SupportedOnBlock>& list, const QString& element) {
@@ -895,6 +935,7 @@ void SaveProducts() {
     TemplateXmlOutput& out = ADMXOut();
     for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
         SupportedOnProductEntry& p = SupportedOnProduct[*it];
+        w.Item = QStringLiteral("Product '") + p.Name + QLatin1Char('\'');
         OpenSupportedOn();
         if (!w.ProductsOpened) {
             out.AddElement(QStringLiteral("supportedOn"), QStringLiteral("products"));
@@ -902,21 +943,26 @@ void SaveProducts() {
         }
         out.AddElement(QStringLiteral("products"), QStringLiteral("product"));
         WriteADMLString(p.DisplayName, QStringLiteral("Product"));
+        const qint32 product = qint32(*it);
+        // A name the language file lacked is written back as read.
+        auto displayName = [product](qint32 name, qint32 major, qint32 minor) {
+            return ValidString(name) ? StringRef(name) : KeptNameRef(KeptRefProduct, product, major, minor);
+        };
         out.AddAttribute(QStringLiteral("name"), p.Name);
-        out.AddAttribute(QStringLiteral("displayName"), StringRef(p.DisplayName));
+        out.AddAttribute(QStringLiteral("displayName"), displayName(p.DisplayName, 0, 0));
         for (size_t m = 1; m < p.Majors.size(); ++m) {
             SupportedOnMajor& major = p.Majors[m];
             out.AddElement(QStringLiteral("product"), QStringLiteral("majorVersion"));
             WriteADMLString(major.DisplayName, QStringLiteral("majorVersion"));
             out.AddAttribute(QStringLiteral("name"), major.Name);
-            out.AddAttribute(QStringLiteral("displayName"), StringRef(major.DisplayName));
+            out.AddAttribute(QStringLiteral("displayName"), displayName(major.DisplayName, qint32(m), 0));
             out.AddAttribute(QStringLiteral("versionIndex"), QString::number(major.VersionIndex));
             for (size_t n = 1; n < major.Minors.size(); ++n) {
                 SupportedOnMinor& minor = major.Minors[n];
                 out.AddElement(QStringLiteral("majorVersion"), QStringLiteral("minorVersion"));
                 WriteADMLString(minor.DisplayName, QStringLiteral("majorVersion"));
                 out.AddAttribute(QStringLiteral("name"), minor.Name);
-                out.AddAttribute(QStringLiteral("displayName"), StringRef(minor.DisplayName));
+                out.AddAttribute(QStringLiteral("displayName"), displayName(minor.DisplayName, qint32(m), qint32(n)));
                 out.AddAttribute(QStringLiteral("versionIndex"), QString::number(minor.VersionIndex));
             }
         }
@@ -938,6 +984,7 @@ void SaveADMXCategory(qint32 c) {
     cat.Written = true;
     NoteMarked(MarkedCategories, c);
     WriterState& w = State();
+    w.Item = QStringLiteral("Category '") + cat.Name + QLatin1Char('\'');
     TemplateXmlOutput& out = ADMXOut();
     if (!w.CategoriesOpened) {
         out.AddElement(kRoot, QStringLiteral("categories"));
@@ -996,6 +1043,7 @@ void SaveCategoryChain(qint32 c) {
 
 void SaveADMXPolicy(qint32 policy) {
     if (policy < 1 || size_t(policy) >= PolicyArray.size()) return;
+    State().Item = QStringLiteral("Policy '") + PolicyArray[size_t(policy)].Name + QLatin1Char('\'');
     switch (State().Pass) {
         case 1: PolicyPass1(PolicyArray[size_t(policy)]); break;
         case 3: PolicyPass3(policy); break;

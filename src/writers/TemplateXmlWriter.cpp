@@ -29,8 +29,10 @@ qsizetype XmlUnholdableAt(const QString& text) {
     return -1;
 }
 
-namespace {
-// The text with each character XML cannot hold shown as its code.
+QString UnholdableCode(QChar c) {
+    return QStringLiteral("U+") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
 QString ShownWithCodes(const QString& text) {
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -38,8 +40,7 @@ QString ShownWithCodes(const QString& text) {
         if (IsHigh(c) && i + 1 < text.size() && IsLow(text.at(i + 1).unicode())) {
             out += text.mid(i++, 2);
         } else if (XmlUnholdableAt(text.mid(i, 1)) == 0) {
-            out += QStringLiteral("[U+") + QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')) +
-                   QLatin1Char(']');
+            out += QLatin1Char('[') + UnholdableCode(QChar(c)) + QLatin1Char(']');
         } else {
             out += QChar(c);
         }
@@ -47,6 +48,7 @@ QString ShownWithCodes(const QString& text) {
     return out;
 }
 
+namespace {
 struct XmlUnholdableCheck {
     QString found;
     void operator()(const char* what, const QString& text) {
@@ -71,17 +73,25 @@ QString PolicyXmlUnholdable(qint32 policy) {
     const PolicyEntry& p = PolicyArray[size_t(policy)];
     XmlUnholdableCheck check;
     check("key", p.Key);
+    check("display name", TemplateText(p.DisplayName));
+    check("explain text", TemplateText(p.Explain));
     CheckActions(check, p.FirstValue, p.NumValues);
     for (qint32 k = p.FirstPart; k > 0 && k < p.FirstPart + p.NumParts && k <= PartIndexCount; ++k) {
         const PartIndexEntry& pi = PartIndex[size_t(k)];
         const size_t at = size_t(pi.Index);
         switch (pi.PartType) {
+            case PartText:
+                if (at < TextParts.size()) check("text", TextParts[at].Text);
+                break;
             case PartCheckBox:
-                if (at < CheckBoxParts.size())
+                if (at < CheckBoxParts.size()) {
+                    check("text", CheckBoxParts[at].Text);
                     CheckActions(check, CheckBoxParts[at].FirstAction, CheckBoxParts[at].NumActions);
+                }
                 break;
             case PartEditText:
                 if (at < EditTextParts.size()) {
+                    check("text", EditTextParts[at].Text);
                     check("key", EditTextParts[at].Key);
                     check("value name", EditTextParts[at].ValueName);
                     check("value", EditTextParts[at].Default);
@@ -89,6 +99,7 @@ QString PolicyXmlUnholdable(qint32 policy) {
                 break;
             case PartComboBox:
                 if (at < ComboBoxParts.size()) {
+                    check("text", ComboBoxParts[at].Text);
                     check("key", ComboBoxParts[at].Key);
                     check("value name", ComboBoxParts[at].ValueName);
                     check("value", ComboBoxParts[at].Default);
@@ -97,12 +108,14 @@ QString PolicyXmlUnholdable(qint32 policy) {
                 break;
             case PartNumeric:
                 if (at < NumericParts.size()) {
+                    check("text", NumericParts[at].Text);
                     check("key", NumericParts[at].Key);
                     check("value name", NumericParts[at].ValueName);
                 }
                 break;
             case PartListBox:
                 if (at < ListBoxParts.size()) {
+                    check("text", ListBoxParts[at].Text);
                     check("key", ListBoxParts[at].Key);
                     check("value name", ListBoxParts[at].ValuePrefix);
                 }
@@ -110,6 +123,8 @@ QString PolicyXmlUnholdable(qint32 policy) {
             case PartDropDownList:
                 if (at < DropDownListParts.size()) {
                     const DropDownListPart& d = DropDownListParts[at];
+                    check("text", d.Text);
+                    for (size_t r = 1; r < d.ItemNames.size(); ++r) check("item", TemplateText(d.ItemNames[r]));
                     for (size_t r = 1; r < d.KeyList.size(); ++r) {
                         check("key", d.KeyList[r].Key);
                         check("value name", d.KeyList[r].ValueName);
@@ -133,44 +148,20 @@ QString XMLEscape(const QString& text) {
     qsizetype i = 0;
     for (; i < n; ++i) {
         const char16_t c = s[i];
-        if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') ||
-            c >= 0xD800)
-            break;
+        if (c == u'&' || c == u'<' || c == u'>' || c == u'"') break;
     }
     if (i == n) return text;
     QString out;
     out.reserve(n + 16);
     out.append(QStringView(s, i));
     for (; i < n; ++i) {
-        const char16_t c = s[i];
-        switch (c) {
-            case u'&': out += QLatin1StringView("&amp;"); continue;
-            case u'<': out += QLatin1StringView("&lt;"); continue;
-            case u'>': out += QLatin1StringView("&gt;"); continue;
-            case u'"': out += QLatin1StringView("&quot;"); continue;
-            case 0x19:
-                out += QLatin1Char('\'');
-                if (i + 1 < n && s[i + 1] == u' ') ++i;
-                continue;
-            case 0x1D: out += QLatin1Char('\''); continue;
-            default: break;
+        switch (s[i]) {
+            case u'&': out += QLatin1StringView("&amp;"); break;
+            case u'<': out += QLatin1StringView("&lt;"); break;
+            case u'>': out += QLatin1StringView("&gt;"); break;
+            case u'"': out += QLatin1StringView("&quot;"); break;
+            default: out += QChar(s[i]); break;
         }
-        if (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') continue;
-        if (c == 0xFFFE || c == 0xFFFF) continue;
-        if (IsHigh(c)) {
-            if (i + 1 < n && IsLow(s[i + 1])) {
-                out += QChar(c);
-                out += QChar(s[++i]);
-            } else {
-                out += QChar(0xFFFD);
-            }
-            continue;
-        }
-        if (IsLow(c)) {
-            out += QChar(0xFFFD);
-            continue;
-        }
-        out += QChar(c);
     }
     return out;
 }
@@ -298,8 +289,18 @@ bool TemplateXmlOutput::AddElement(const QString& parent, const QString& name, i
     return true;
 }
 
+QString TemplateXmlOutput::PendingName() const { return stack_.isEmpty() ? QString() : stack_.back(); }
+
+void TemplateXmlOutput::CheckHoldable(const QString& attribute, const QString& text) {
+    // Only what reaches a file counts: the ADMX side of a one-language save
+    // writes nothing.
+    if (!emits_ || !unholdable_ || XmlUnholdableAt(text) < 0) return;
+    unholdable_(PendingName(), attribute, text);
+}
+
 void TemplateXmlOutput::AddAttribute(const QString& name, const QString& value, bool force) {
     if (!active_ || (value.isEmpty() && !force)) return;
+    CheckHoldable(name, value);
     pendingTag_ += name;
     pendingTag_ += QLatin1StringView("=\"");
     const QString escaped = XMLEscape(value);
@@ -328,11 +329,13 @@ void TemplateXmlOutput::AddAttribute(const QString& name, const QString& value, 
 
 void TemplateXmlOutput::AddText(const QString& text) {
     if (!active_) return;
+    CheckHoldable(QString(), text);
     pendingContent_ += XMLEscape(text);
 }
 
 void TemplateXmlOutput::AddComment(const QString& text) {
     if (!active_) return;
+    CheckHoldable(QString(), text);
     pendingContent_ += QLatin1StringView("<!--");
     pendingContent_ += XMLEscape(text);
     pendingContent_ += QLatin1StringView("-->\r\n");

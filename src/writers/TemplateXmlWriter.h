@@ -10,20 +10,25 @@
 
 #include <functional>
 
-// The text with &, <, > and " as entities, 0x19 and 0x1D as apostrophes
-// (0x19 with the blank after it), and every character XML 1.0 cannot hold
-// left out (controls other than TAB, CR and LF; U+FFFE, U+FFFF). A lone
-// surrogate becomes U+FFFD.
+// The text with &, <, > and " as entities. A character XML 1.0 cannot hold
+// (XmlUnholdableAt) stays as it is: no writer drops or replaces one, it
+// refuses the text (TemplateXmlOutput::OnUnholdable).
 QString XMLEscape(const QString& text);
 // The position of the first character of the text that XML 1.0 cannot hold
 // (a control other than TAB, CR and LF, U+FFFE, U+FFFF, a lone surrogate),
 // else -1.
 qsizetype XmlUnholdableAt(const QString& text);
-// For a policy of the model: the first of its registry keys, value names
-// and string values that XML 1.0 cannot hold, described for a message
+// For a policy of the model: the first of its registry keys, value names,
+// string values and texts (display name, explain text, part captions, item
+// names) that XML 1.0 cannot hold, described for a message
 // ("value name \"Va[U+0001]lue\""), else empty. An ADMX file cannot hold
 // the policy without changing what it writes.
 QString PolicyXmlUnholdable(qint32 policy);
+// The text with each character XML cannot hold shown as its code
+// ("Poli[U+0007]cies").
+QString ShownWithCodes(const QString& text);
+// How a message names a character XML cannot hold ("U+0007").
+QString UnholdableCode(QChar c);
 // The UTF-8 bytes of the text, one character per byte.
 QString UTF8Encode(const QString& text);
 // Appends the UTF-8 form of the text to out.
@@ -37,6 +42,9 @@ class TemplateXmlOutput {
 public:
     // The parent was not open: the message the user sees, once per miss.
     using MissingParent = std::function<void(const QString& message)>;
+    // An emitted text holds a character XML cannot hold: the element, the
+    // attribute (empty for the element's text) and the text as given.
+    using Unholdable = std::function<void(const QString& element, const QString& attribute, const QString& text)>;
 
     // Stack work happens only while active; lines reach the buffer only
     // while it also emits (the ADMX side of a one-language save is active
@@ -48,6 +56,7 @@ public:
     bool Active() const { return active_; }
     bool Emits() const { return emits_; }
     void OnMissingParent(MissingParent handler) { missingParent_ = std::move(handler); }
+    void OnUnholdable(Unholdable handler) { unholdable_ = std::move(handler); }
 
     // Stack back to the document level; pending tag and content emptied.
     void Reset();
@@ -70,6 +79,9 @@ public:
 
 private:
     void Line(std::initializer_list<QStringView> pieces);
+    // The name of the element whose start tag is pending.
+    QString PendingName() const;
+    void CheckHoldable(const QString& attribute, const QString& text);
 
     QStringList stack_{QString()};
     int depth_ = 0;
@@ -79,4 +91,5 @@ private:
     bool active_ = true;
     bool emits_ = true;
     MissingParent missingParent_;
+    Unholdable unholdable_;
 };

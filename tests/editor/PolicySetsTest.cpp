@@ -17,6 +17,7 @@
 #include "platform/Pause.h"
 #include "readers/ReadFrame.h"
 #include "runstate/ExtensionTable.h"
+#include "templatemodel/ADMReader.h"
 #include "templatemodel/PolicyState.h"
 #include "templatemodel/TreeImages.h"
 #include "writers/SaveADMFile.h"
@@ -443,6 +444,62 @@ TEST_F(PolicySetLoadTest, TheOrphanFileIsWrittenIntoTheSetsADMFolderWhenSaved) {
     EXPECT_TRUE(text.contains("Policies for Orphaned Policy settings")) << text.toStdString();
     EXPECT_TRUE(text.contains("VALUENAME")) << text.toStdString();
     EXPECT_FALSE(TemplateFiles[size_t(file)].Changed);
+}
+
+// Registry.pol keys and names an .adm file cannot hold as they are (a line
+// break would end the KEYNAME statement, and the file would read back as
+// another key): left out with one message that lists them, the rest written
+// and read back unchanged.
+TEST_F(PolicySetLoadTest, OrphanValuesAnAdmFileCannotHoldAreLeftOutAndListed) {
+    ZMainScreen& w = Window();
+    AddRow(0, "Software\\Policies\\Rt\r\nCLASS USER", "Broken", "REG_DWORD", "1");
+    AddRow(1, "Software\\Policies\\Quote\"d", "Q", "REG_SZ", "x");
+    AddRow(1, "Software\\Policies\\Odd", QString("Not") + QChar(0xFFFE) + "char", "REG_SZ", "x");
+    AddRow(1, "Software\\Policies\\Tab", "Tab\there", "REG_SZ", "x");
+    AddRow(1, "Software\\Policies\\Kept", "Plain \"name\"", "REG_SZ", "x");
+    AddRow(1, QString("Software\\Policies\\Mark") + QChar(0xFEFF), QString("Lone") + QChar(0xD800), "REG_SZ", "x");
+    testworld::Ui().Clear();
+    ExpectLoad(true);
+    testworld::Ui().AnswerMsgBox(vbOK, "left out");
+    w.loadbase[1]->trigger();
+    const QString path = "C:\\Snap\\" + TestGpoGuid(set) + "\\adm\\Orphan.adm";
+    const QStringList boxes = testworld::Ui().MsgBoxTexts().filter("left out");
+    EXPECT_EQ(boxes, QStringList{"These registry values were left out of '" + path +
+                                 "': an .adm file cannot hold the characters their keys or names hold.\r\n"
+                                 "Machine Software\\Policies\\Rt[U+000D][U+000A]CLASS USER\\Broken\r\n"
+                                 "User Software\\Policies\\Tab\\Tab[U+0009]here\r\n"
+                                 "User Software\\Policies\\Mark[U+FEFF]\\Lone[U+D800]"});
+    const qint32 file = FileRow(path);
+    ASSERT_GT(file, 0);
+    auto values = [](qint32 owner) {
+        QStringList out;
+        for (qint32 p = 1; p <= PolicyCount; ++p) {
+            const PolicyEntry& e = PolicyArray[size_t(p)];
+            if (e.OwnerFile != owner || e.NumParts != 1) continue;
+            const PartIndexEntry& part = PartIndex[size_t(e.FirstPart)];
+            const QString& name = part.PartType == PartNumeric ? NumericParts[size_t(part.Index)].ValueName
+                                                               : EditTextParts[size_t(part.Index)].ValueName;
+            out << e.Key + "\\" + name + " | " + TemplateText(e.DisplayName) + " | " + TemplateText(e.Explain);
+        }
+        out.sort();
+        return out;
+    };
+    QStringList keys;
+    for (const QString& v : values(file)) keys << v.section(" | ", 0, 0);
+    EXPECT_EQ(keys, QStringList({"Software\\Policies\\Kept\\Plain \"name\"",
+                                 QString("Software\\Policies\\Odd\\Not") + QChar(0xFFFE) + "char",
+                                 "Software\\Policies\\Other\\Gone", "Software\\Policies\\Other\\Odd",
+                                 "Software\\Policies\\Quote\"d\\Q"}));
+    ASSERT_TRUE(SaveADMFile(file, *w.TreeHost));
+    // Read back under another name: the loaded one is not read twice.
+    const QString copy = "C:\\Snap\\Check.adm";
+    Place(copy, Disk(path));
+    const qint32 before = qint32(TemplateFiles.size());
+    LoadADMFile(copy, *w.TreeHost);
+    ASSERT_EQ(qint32(TemplateFiles.size()), before + 1);
+    const QStringList built = values(file), read = values(before);
+    EXPECT_EQ(read.size(), built.size());
+    for (qsizetype i = 0; i < read.size() && i < built.size(); ++i) EXPECT_EQ(read[i], built[i]);
 }
 
 TEST_F(PolicySetLoadTest, TheStatusAndOrphanWindowsShowEveryControlWholeAtTheirOpeningSize) {

@@ -155,9 +155,10 @@ TEST(KeptAsRead, UnparsableAttributeValuesGetOneRowEach) {
 }
 
 // An ADMX file newer than its ADML file: the references that do not resolve
-// are written back as read; one the model has no room for makes the save
-// refuse, naming the file and the reference, and nothing is written.
-TEST(KeptAsRead, UnresolvedReferencesAreWrittenBackOrTheSaveRefuses) {
+// are written back as read; those the records keep no text for (an enum
+// item's name, an element without its part) are kept beside them and
+// written back too, with one message naming them.
+TEST(KeptAsRead, UnresolvedReferencesAreWrittenBackAsRead) {
     const QByteArray admx = kAdmxHead +
                             "<resources minRequiredRevision=\"1.0\"/>\r\n<categories><category name=\"Root\" "
                             "displayName=\"$(string.NewRoot)\" explainText=\"$(string.NewRootHelp)\"/></categories>\r\n"
@@ -183,22 +184,22 @@ TEST(KeptAsRead, UnresolvedReferencesAreWrittenBackOrTheSaveRefuses) {
     const QStringList after = Blocks(FileNamed("kept"));
     EXPECT_TRUE(after == before) << Difference(before, after).toStdString();
 
-    // An enum item's name and an element without its part: no record keeps them.
+    // An enum item's name and an element without its part.
     const QByteArray unheld = ElementsAdmx()
                                   .replace("$(string.One)", "$(string.Two)")
                                   .replace("<decimal id=\"Count\"", "<decimal id=\"Counted\"");
     PlaceKept(unheld, ElementsAdml());
-    const QByteArray onDisk = Disk(Folder + "\\kept.admx"), admlOnDisk = Disk(Folder + "\\en-US\\kept.adml");
     LoadFolder(editor, {"kept"});
     testworld::Ui().Clear();
-    EXPECT_FALSE(Save(editor, FileNamed("kept")));
+    ASSERT_TRUE(Save(editor, FileNamed("kept")));
     const QStringList boxes = testworld::Ui().MsgBoxTexts();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith("Cannot save 'kept'.")) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].contains("item of Lists: $(string.Two)")) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].contains("element Counted of Lists")) << boxes[0].toStdString();
-    EXPECT_EQ(Disk(Folder + "\\kept.admx"), onDisk);
-    EXPECT_EQ(Disk(Folder + "\\en-US\\kept.adml"), admlOnDisk);
+    const QByteArray kept = Disk(Folder + "\\kept.admx");
+    for (const char* asRead :
+         {"displayName=\"$(string.Two)\"", "<decimal id=\"Counted\" valueName=\"Count\" soft=\"true\" />"})
+        EXPECT_TRUE(kept.contains(asRead)) << asRead << "\n" << kept.toStdString();
 }
 
 QByteArray CultureAdmx(const QString& culture) {
@@ -211,8 +212,9 @@ const QByteArray kCultureAdml = kAdmlHead +
                                 "</policyDefinitionResources>\r\n";
 
 // A fallbackCulture whose folder lacks the ADML file (a Windows store's
-// GameDVR.admx names uz-UZ-Cyrl): the configured language's folder, then
-// en-US; the save writes the ADML file back where it was read.
+// GameDVR.admx names uz-UZ-Cyrl): the configured language's folder comes
+// first in any case, the fallbackCulture's only where that has no file,
+// then en-US; the save writes the ADML file back where it was read.
 TEST(KeptAsRead, AFallbackCultureFolderWithoutTheFileFallsBackToTheConfiguredLanguage) {
     struct Case {
         QString language;     // DefaultLanguage
@@ -220,8 +222,12 @@ TEST(KeptAsRead, AFallbackCultureFolderWithoutTheFileFallsBackToTheConfiguredLan
         QString expected;     // the folder it is read from, empty: none
     };
     const Case cases[] = {
-        {"en-US", {"en-US"}, "en-US"}, {"de-DE", {"de-DE", "en-US"}, "de-DE"},
-        {"de-DE", {"en-US"}, "en-US"}, {"en-US", {"uz-UZ-Cyrl", "en-US"}, "uz-UZ-Cyrl"},
+        {"en-US", {"en-US"}, "en-US"},
+        {"de-DE", {"de-DE", "en-US"}, "de-DE"},
+        {"de-DE", {"en-US"}, "en-US"},
+        {"en-US", {"uz-UZ-Cyrl", "en-US"}, "en-US"},
+        {"en-US", {"uz-UZ-Cyrl"}, "uz-UZ-Cyrl"},
+        {"de-DE", {"uz-UZ-Cyrl", "en-US"}, "uz-UZ-Cyrl"},
         {"en-US", {"fr-FR"}, ""},
     };
     for (const Case& c : cases) {
@@ -235,7 +241,7 @@ TEST(KeptAsRead, AFallbackCultureFolderWithoutTheFileFallsBackToTheConfiguredLan
         const TemplateFileEntry& f = TemplateFiles[size_t(FileNamed("kept"))];
         if (c.expected.isEmpty()) {
             EXPECT_EQ(testworld::Ui().MsgBoxTexts(),
-                      QStringList{"Unable to locate file " + Folder + "\\uz-UZ-Cyrl\\kept.adml"});
+                      QStringList{"Unable to locate file " + Folder + "\\en-US\\kept.adml"});
             EXPECT_TRUE(f.ReadFailed);
             continue;
         }

@@ -179,6 +179,8 @@ TEST(Names, OnlyAFileMadeHereGetsTheHeaderPlaceholders) {
                               "\t<description >Enter Description here</description>\r\n"));
 }
 
+// Neither dropped nor replaced: the save is refused at the first one, and
+// the files stay as they were.
 TEST(Names, CharactersXmlCannotHoldNeverReachTheFile) {
     PlaceEvery();
     EditorTree editor;
@@ -186,11 +188,17 @@ TEST(Names, CharactersXmlCannotHoldNeverReachTheFile) {
     const qint32 simple = PolicyNamed("Simple");
     StringTable[size_t(PolicyArray[size_t(simple)].DisplayName)].Text =
         QString("Bell") + QChar(7) + " nul" + QChar(0) + " " + QChar(0xFFFF) + QChar(0xD83D) + "end\tok";
-    ASSERT_TRUE(Save(editor, FileNamed("every")));
-    LoadFolder(editor, {"every"});
-    EXPECT_EQ(ErrorRows(), QStringList());
-    EXPECT_EQ(TemplateText(PolicyArray[size_t(PolicyNamed("Simple"))].DisplayName),
-              QString("Bell nul ") + QChar(0xFFFD) + "end\tok");
+    const QByteArray admx = Disk(Folder + "\\every.admx"), adml = Disk(Folder + "\\en-US\\every.adml");
+    testworld::Ui().Clear();
+    ASSERT_FALSE(Save(editor, FileNamed("every")));
+    const QStringList boxes = testworld::Ui().MsgBoxTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(
+        boxes[0].contains("Policy 'Simple' holds the character U+0007 in the text of its string element: "
+                          "\"Bell[U+0007] nul[U+0000] [U+FFFF][U+D83D]end\tok\"."))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(Disk(Folder + "\\every.admx") == admx);
+    EXPECT_TRUE(Disk(Folder + "\\en-US\\every.adml") == adml);
 }
 
 TEST(Names, ResetWrittenFlagsClearsEveryMarkASaveLeft) {

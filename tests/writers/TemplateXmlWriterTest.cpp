@@ -94,22 +94,52 @@ TEST(TemplateXmlOutput, AnInactiveOutputWritesNothingAndAQuietOneKeepsItsStack) 
     EXPECT_TRUE(off.Buffer().isEmpty());
 }
 
-TEST(TemplateXmlText, EscapeLeavesOutWhatXmlCannotHold) {
+// Markup becomes entities; a character XML cannot hold is neither dropped
+// nor replaced (0x19 was once an apostrophe): the output tells of it, and
+// the writer refuses the text.
+TEST(TemplateXmlText, EscapeTurnsMarkupIntoEntitiesAndChangesNoOtherCharacter) {
     const std::pair<QString, QString> cases[] = {
         {"plain", "plain"},
         {"a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d&quot;e'f"},
         {"&amp;", "&amp;amp;"},
-        {QString("it") + QChar(0x19) + " s", "it's"},
-        {QString("it") + QChar(0x19) + "s", "it's"},
-        {QString("x") + QChar(0x1D) + "y", "x'y"},
+        {QString("it") + QChar(0x19) + " s", QString("it") + QChar(0x19) + " s"},
+        {QString("x") + QChar(0x1D) + "y&", QString("x") + QChar(0x1D) + "y&amp;"},
         {QString("tab\tcr\rlf\n"), QString("tab\tcr\rlf\n")},
-        {QString("a") + QChar(0) + QChar(1) + QChar(0x0B) + QChar(0x1F) + "b", "ab"},
-        {QString("a") + QChar(0xFFFE) + QChar(0xFFFF) + "b", "ab"},
-        {QString("lone") + QChar(0xD800) + "x", QString("lone") + QChar(0xFFFD) + "x"},
-        {QString("low") + QChar(0xDC00), QString("low") + QChar(0xFFFD)},
+        {QString("a") + QChar(0) + QChar(1) + QChar(0x0B) + QChar(0x1F) + "b",
+         QString("a") + QChar(0) + QChar(1) + QChar(0x0B) + QChar(0x1F) + "b"},
+        {QString("a") + QChar(0xFFFE) + QChar(0xFFFF) + "<", QString("a") + QChar(0xFFFE) + QChar(0xFFFF) + "&lt;"},
+        {QString("lone") + QChar(0xD800) + "x", QString("lone") + QChar(0xD800) + "x"},
         {QString::fromUtf8("\xF0\x9F\x98\x80 pair"), QString::fromUtf8("\xF0\x9F\x98\x80 pair")},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(XMLEscape(in), out) << in.toStdString();
+
+    // Every emitted attribute, text and comment is looked at; an output that
+    // writes nothing tells of nothing.
+    QStringList told;
+    auto listen = [&told](TemplateXmlOutput& out) {
+        out.OnUnholdable([&told](const QString& element, const QString& attribute, const QString& text) {
+            told << element + "|" + attribute + "|" + ShownWithCodes(text);
+        });
+    };
+    TemplateXmlOutput out;
+    listen(out);
+    out.Reset();
+    ASSERT_TRUE(out.AddElement("", "root"));
+    out.AddAttribute("key", QString("Poli") + QChar(0x07) + "cies");
+    out.AddAttribute("fine", "fine");
+    ASSERT_TRUE(out.AddElement("root", "string"));
+    out.AddText(QString("a") + QChar(0xDC00));
+    out.AddComment(QString("c") + QChar(0x0E));
+    out.Finish();
+    EXPECT_EQ(told, QStringList({"root|key|Poli[U+0007]cies", "string||a[U+DC00]", "string||c[U+000E]"}));
+    told.clear();
+    TemplateXmlOutput quiet;
+    listen(quiet);
+    quiet.SetMode(true, false);
+    quiet.Reset();
+    ASSERT_TRUE(quiet.AddElement("", "root"));
+    quiet.AddAttribute("key", QString(QChar(0x07)));
+    EXPECT_EQ(told, QStringList());
 }
 
 TEST(TemplateXmlText, Utf8NumbersFlagsAndIndents) {

@@ -449,6 +449,34 @@ void AllAdmxTextsOf(const QString& t) {
     for (size_t i = 1; i < TextParts.size(); ++i) TextParts[i].Text = t;
 }
 
+// Every character XML cannot hold, in every text of the template: no save
+// writes a file without it; each is refused with one message and both files
+// stay as they were.
+TEST(WritersHostileAdmx, EveryCharacterXmlCannotHoldRefusesTheSave) {
+    using namespace writertest;
+    QString characters = ControlCharacters() + BrokenUtf16();
+    characters.remove(QChar(u'\t'));
+    for (const QChar c : characters) {
+        if (XmlUnholdableAt(QString(c)) < 0) continue;
+        SCOPED_TRACE(int(c.unicode()));
+        QDir(ToLinuxPath(Folder)).removeRecursively();
+        const AdmxTemplate t = AdmxEveryKind();
+        Place(Folder + "\\hostile.admx", t.Admx());
+        Place(Folder + "\\en-US\\hostile.adml", t.Adml());
+        EditorTree editor;
+        LoadFolder(editor, {"hostile"});
+        AllAdmxTextsOf(QStringLiteral("a") + c + QStringLiteral("b"));
+        testworld::Ui().Clear();
+        EXPECT_FALSE(Save(editor, FileNamed("hostile")));
+        const QStringList boxes = testworld::Ui().MsgBoxTexts();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].startsWith("Cannot save 'hostile'.\r")) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains("holds the character " + UnholdableCode(c))) << boxes[0].toStdString();
+        EXPECT_TRUE(Disk(Folder + "\\hostile.admx") == t.Admx());
+        EXPECT_TRUE(Disk(Folder + "\\en-US\\hostile.adml") == t.Adml());
+    }
+}
+
 struct AdmxCase {
     const char* what;
     std::function<AdmxTemplate()> source;
@@ -457,14 +485,6 @@ struct AdmxCase {
     // The file read back is written in the order it was read.
     bool sameOrder = true;
 };
-
-QString Hostile() {
-    return QStringLiteral("a]]>b--c<!--d-->e\"f'g&h\\") + ControlCharacters() + BrokenUtf16() + QStringLiteral("\\");
-}
-QString HostileClean() {
-    return QStringLiteral("a]]>b--c<!--d-->e\"f'g&h\\ctl\t''end") + QStringLiteral("hi") + QChar(0xFFFD) +
-           QStringLiteral("lo") + QChar(0xFFFD) + QStringLiteral("end\\");
-}
 
 TEST(WritersHostileAdmx, HostileTemplatesReadBackEqual) {
     using namespace writertest;
@@ -597,8 +617,8 @@ TEST(WritersHostileAdmx, HostileTemplatesReadBackEqual) {
          [] { AllAdmxTextsOf(Repeated(QStringLiteral("Forty-two characters of a long text, and "), 1 << 20)); }},
         {"texts of 1 MB made of markup", AdmxEveryKind,
          [] { AllAdmxTextsOf(Repeated(QStringLiteral("&<>\"]]>-- "), 1 << 20) + "end"); }},
-        {"markup, comment ends, quotes, control characters, broken UTF-16 and end backslashes", AdmxEveryKind,
-         [] { AllAdmxTextsOf(Hostile()); }, Hostile(), HostileClean()},
+        {"markup, comment ends, quotes and end backslashes", AdmxEveryKind,
+         [] { AllAdmxTextsOf(QStringLiteral("a]]>b--c<!--d-->e\"f'g&h\\tab\tend\\")); }},
         {"a TAB and line breaks in texts written as attributes", AdmxEveryKind,
          [] {
              for (size_t i = 1; i < EditTextParts.size(); ++i) EditTextParts[i].ValueName = "tab\tcr\rlf\nend";
