@@ -29,8 +29,6 @@
 #endif
 
 namespace {
-// Blocks of a file read beyond which the 100 KB limit stops it (100 000 / 2000).
-constexpr qint32 kLimitBlocks = 50;
 // Lines read between two looks at the clock.
 constexpr int kLinesPerClockLook = 64;
 // The most time the starts met in a slice wait to be shown. Longer than a
@@ -319,7 +317,7 @@ void EnvLoadBackwards::Timer2_Timer() {
 
 bool EnvLoadBackwards::LimitReached() const {
     // Once the start of the file has been read there is nothing left to cut.
-    return !LimitLoad->isEnabled() && CurrentBlock != 0 && BlockCount - CurrentBlock > kLimitBlocks;
+    return !LimitLoad->isEnabled() && CurrentBlock != 0 && BlockCount - CurrentBlock > MostRecentBlocks;
 }
 
 void EnvLoadBackwards::ShowPath(const QString& path) {

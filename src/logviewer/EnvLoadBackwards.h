@@ -15,6 +15,9 @@
 #include <functional>
 #include <vector>
 
+// Blocks of a file read beyond which the 100 KB limit stops it (100 000 / 2000).
+constexpr qint32 MostRecentBlocks = 50;
+
 class QLabel;
 class QProgressBar;
 class QPushButton;

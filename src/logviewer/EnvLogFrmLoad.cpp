@@ -10,6 +10,7 @@
 #include "logviewer/LogLocation.h"
 #include "logviewer/LogTree.h"
 #include "logviewer/PreferenceLogs.h"
+#include "logviewer/ReadBackwardsMod.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -64,46 +65,43 @@ bool IsTraceLogLine(QStringView s) {
 }
 }  // namespace
 
-LogFileKind RecognizeLogFile(const LogFile& file) {
+LogFileKind RecognizeLogFile(const QString& path, bool* unreadable) {
     // Enough lines to outvote a few odd ones, few enough to cost nothing.
     constexpr int kLinesLooked = 2000;
     int debug = 0, trace = 0, text = 0;
-    QString scratch;
-    for (qint32 i = file.FirstLine; i <= file.LastLine && text < kLinesLooked; ++i) {
-        if (i < 1 || i >= ReadLines.size()) break;
-        const QStringView line = ReadLines.Text(i).WideIn(scratch).trimmed();
-        if (line.isEmpty()) continue;
+    const auto vote = [&](QStringView s) {
+        if (s.isEmpty()) return;
         ++text;
         // A trace's continuation lines (XML) vote for neither.
-        if (line.startsWith(u'<')) continue;
-        if (IsDebugLogLine(line))
+        if (s.startsWith(u'<')) return;
+        if (IsDebugLogLine(s))
             ++debug;
-        else if (IsTraceLogLine(line))
+        else if (IsTraceLogLine(s))
             ++trace;
+    };
+    QString scratch;
+    ReadLine line;
+    const int first = OpenBackwards(path, line);
+    const bool opened = BackwardsFileOpen;
+    int result = first;
+    // The lines the load reads first, and no further than its 100 KB limit.
+    while (result == 0 && BackwardsFileOpen && text < kLinesLooked) {
+        vote(line.Text().WideIn(scratch).trimmed());
+        linestore::Unref(line.block);
+        line = ReadLine();
+        if (EnvLogFrmPublic::LoadMRU && CurrentBlock != 0 && BlockCount - CurrentBlock > MostRecentBlocks) break;
+        result = ReadPreviousLine(line);
     }
+    linestore::Unref(line.block);
+    // The reader's box named a file that could not be opened (0 without an
+    // open file; 1 is a file not there, said by no box) or read (its name
+    // forgotten).
+    if (unreadable) *unreadable = opened ? BackwardsFileName.isEmpty() : first == 0;
+    StopBackwards();
     if (trace > debug) return LogFileKind::TraceLog;
     if (debug > 0) return LogFileKind::DebugLog;
     return text > 0 ? LogFileKind::Neither : LogFileKind::Empty;
 }
-
-namespace {
-// A file chosen alone and not said to be a trace: read as what its lines
-// show it is; a file that is neither kind is named in one message.
-void RecognizeChosenFile() {
-    if (LogFiles.size() != 2) return;
-    LogFile& file = LogFiles[1];
-    switch (RecognizeLogFile(file)) {
-        case LogFileKind::TraceLog: file.IsTraceLog = true; break;
-        case LogFileKind::Neither:
-            MsgBox(QStringLiteral("'") + file.Path +
-                       QStringLiteral("' is neither a Group Policy debug log (UserEnv.log, gpsvc.log) nor a "
-                                      "Preferences trace log."),
-                   vbOKOnly);
-            break;
-        default: break;
-    }
-}
-}  // namespace
 
 QString UnreadableLogFile(const QString& path) {
     const QFileInfo info(ToLinuxPath(path));
@@ -164,6 +162,24 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
             return false;
         }
     }
+    if (EnvLogFrmPublic::ByFile && !treatAsTrace) {
+        // A file chosen alone and not said to be a trace is read as what its
+        // lines show it is. One that is neither kind (a binary file, a
+        // document) is refused before anything is emptied, so the log shown
+        // stays; so does one the reader could not open or read.
+        bool unreadable = false;
+        switch (RecognizeLogFile(EnvLogFrmPublic::Filename, &unreadable)) {
+            case LogFileKind::TraceLog: LogFiles[1].IsTraceLog = true; break;
+            case LogFileKind::Neither:
+                MsgBox(QStringLiteral("'") + EnvLogFrmPublic::Filename +
+                           QStringLiteral("' is neither a Group Policy debug log (UserEnv.log, gpsvc.log) nor a "
+                                          "Preferences trace log."),
+                       vbOKOnly);
+                return false;
+            default: break;
+        }
+        if (unreadable) return false;
+    }
     for (size_t i = 1; i < LogFiles.size(); ++i) DeleteVirtualStoreCopy(LogFiles[i].Path);
     if (resetPreferenceTypes) resetPreferenceTypes();
     LogLines.assign(1, LogLine());
@@ -190,7 +206,6 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
             // Cancel answers before the parse's first stretch begins.
             QCoreApplication::processEvents();
         }
-        if (EnvLogFrmPublic::ByFile && !treatAsTrace) RecognizeChosenFile();
         ParseReadLogs(matches, breathe);
         if (fill) fill(breathe);
     };

@@ -44,8 +44,10 @@ void ParseReadLogs(TabFillShare* matches = nullptr, const LoadBreath& breathe = 
 QString UnreadableLogFile(const QString& path);
 
 // What the lines of a file read alone are, judged by the shape of its
-// newest lines: a Group Policy debug log ("GPSVC(3a8.4f0) 09:05:01:250 ..."),
-// a Preferences trace log ("2024-05-01 10:00:00.000 [pid=...] ..."), neither,
-// or a file without a line of text.
+// newest lines (those a load reads first): a Group Policy debug log
+// ("GPSVC(3a8.4f0) 09:05:01:250 ..."), a Preferences trace log
+// ("2024-05-01 10:00:00.000 [pid=...] ..."), neither, or a file without a
+// line of text. It is read with the load's reader, whose box names a file
+// that cannot be opened or read; unreadable then tells so.
 enum class LogFileKind { Empty, DebugLog, TraceLog, Neither };
-LogFileKind RecognizeLogFile(const LogFile& file);
+LogFileKind RecognizeLogFile(const QString& path, bool* unreadable = nullptr);

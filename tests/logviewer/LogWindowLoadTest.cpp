@@ -2,7 +2,7 @@
 // loading dialog's list of processing starts (sized once per entry), its
 // Cancel while the lines are parsed and the tabs filled, the tabs opening at
 // the newest run; Via File and FILE= without a path; a file chosen alone
-// read as what its lines are.
+// read as what its lines are, or refused when it is neither kind.
 #include "TestWorld.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QWindow>
+
+#include <random>
 
 namespace {
 using testworld::Fixture;
@@ -391,29 +393,39 @@ TEST(LogWindowLoad, AFileChosenAloneIsReadAsWhatItsLinesAre) {
         EXPECT_GT(LogTabs[0].RowCount(), 30);
         EXPECT_TRUE(TheUiLogWindowLoadTest().MsgBoxTexts().isEmpty());
     }
-    // Neither: one message naming the file; its lines are still listed.
-    QByteArray text;
-    for (int i = 0; i < 300; ++i) text += "Just some text, line " + QByteArray::number(i) + "\r\n";
-    const QString other = Root() + "/notes.txt";
-    testworld::WriteFile(other, text);
-    {
-        EnvLogFrm w;
-        LoadShown(w, other, [&](EnvLoadBackwards&) {
-            TheUiLogWindowLoadTest().AnswerMsgBox(vbOK, "'" + other + "' is neither a Group Policy debug log");
-        });
-        EXPECT_EQ(TheUiLogWindowLoadTest().MsgBoxTexts().size(), 1);
-        EXPECT_EQ(LogTabs[4].RowCount(), 300);
-    }
 }
 
 TEST(LogWindowLoad, AFileThatCannotBeShownKeepsTheLogShown) {
-    // A missing path, a folder and an empty file, named on the command line
-    // or in Via File: one message naming the path; the log shown before,
-    // its caption and its tabs stay.
+    // A missing path, a folder, an empty file, and a file of neither kind (a
+    // binary file, a text of another kind), named on the command line or in
+    // File > Load, Via File: one message naming the path and why, no loading
+    // dialog; the log shown before, its caption and its tabs stay.
     const QString good = RunsLog("runs.log", 2, 50);
     const QString empty = Root() + "/empty.log";
     testworld::WriteFile(empty, QByteArray());
     QDir().mkpath(Root() + "/logs.d");
+    std::mt19937 random(84);
+    const auto binary = [&](const QString& name, const QByteArray& start) {
+        QByteArray b = start;
+        while (b.size() < 100 * 1024) b += char(random() & 0xFF);
+        testworld::WriteFile(Root() + "/" + name, b);
+        return Root() + "/" + name;
+    };
+    QByteArray notes;
+    for (int i = 0; i < 300; ++i) notes += "Just some text, line " + QByteArray::number(i) + "\r\n";
+    testworld::WriteFile(Root() + "/notes.txt", notes);
+    const QString neither = "is neither a Group Policy debug log (UserEnv.log, gpsvc.log) nor a Preferences trace log.";
+    struct Case {
+        QString path, why;
+    } cases[] = {
+        {Root() + "/no such.log", "does not exist: the log shown is kept."},
+        {Root() + "/logs.d", "is a folder, not a log file: the log shown is kept."},
+        {empty, "is empty: the log shown is kept."},
+        {binary("random.bin", {}), neither},
+        {binary("utf16-marked.bin", "\xFF\xFE"), neither},
+        {binary("utf8-marked.bin", "\xEF\xBB\xBF"), neither},
+        {Root() + "/notes.txt", neither},
+    };
     EnvLogFrm w;
     LoadShown(w, good);
     ASSERT_EQ(w.ListModels[4]->rowCount(), 100);
@@ -422,17 +434,12 @@ TEST(LogWindowLoad, AFileThatCannotBeShownKeepsTheLogShown) {
     const QString lastText = LogLines.back().Col(3);
     const QString caption = w.windowTitle();
     ASSERT_TRUE(caption.endsWith(good));
-    struct Case {
-        QString path, why;
-    } cases[] = {
-        {Root() + "/no such.log", "does not exist"},
-        {Root() + "/logs.d", "is a folder"},
-        {empty, "is empty"},
-    };
+    const qint32 readLines = ReadLines.size();
     for (const Case& c : cases) {
+        const QString message = "'" + c.path + "' " + c.why;
         for (const bool viaFile : {false, true}) {
             TheUiLogWindowLoadTest().Clear();
-            if (!viaFile) TheUiLogWindowLoadTest().AnswerMsgBox(vbOK, "'" + c.path + "' " + c.why);
+            if (!viaFile) TheUiLogWindowLoadTest().AnswerMsgBox(vbOK, message);
             if (viaFile) {
                 TheUiLogWindowLoadTest().AnswerModal(
                     [&](QDialog* d) {
@@ -443,23 +450,30 @@ TEST(LogWindowLoad, AFileThatCannotBeShownKeepsTheLogShown) {
                         return d->result();
                     },
                     "EnvLoadFile");
-                TheUiLogWindowLoadTest().AnswerMsgBox(vbOK, "'" + c.path + "' " + c.why);
-                w.Loadit_Click();
+                TheUiLogWindowLoadTest().AnswerMsgBox(vbOK, message);
+                w.Loadit->trigger();
             } else {
                 MyCommand = ("SOLVANE AUTO FILE=" + c.path).toUpper();
                 MyCommandTyped = "SOLVANE AUTO FILE=" + c.path;
                 w.Timer1_Timer();
             }
+            // Every prompt answered and none more: no loading dialog.
             EXPECT_TRUE(TheUiLogWindowLoadTest().AllAnswered()) << c.path.toStdString() << viaFile;
-            EXPECT_EQ(TheUiLogWindowLoadTest().MsgBoxTexts().size(), 1) << c.path.toStdString();
+            EXPECT_EQ(TheUiLogWindowLoadTest().MsgBoxTexts(), QStringList{message}) << c.path.toStdString();
             EXPECT_EQ(w.windowTitle(), caption) << c.path.toStdString();
             EXPECT_EQ(w.ListModels[4]->rowCount(), 100) << c.path.toStdString();
             EXPECT_EQ(w.ListModels[0]->rowCount(), machineRows) << c.path.toStdString();
             EXPECT_GT(w.TreeModels[0]->rowCount(), 0) << c.path.toStdString();
             ASSERT_EQ(LogLines.size(), 101u);
             EXPECT_EQ(LogLines[100].Col(3), lastText) << c.path.toStdString();
+            EXPECT_EQ(ReadLines.size(), readLines) << c.path.toStdString();
         }
     }
+    // A log of the right kind still loads after them.
+    TheUiLogWindowLoadTest().Clear();
+    LoadShown(w, RunsLog("more.log", 3, 50));
+    EXPECT_EQ(w.ListModels[4]->rowCount(), 150);
+    EXPECT_TRUE(TheUiLogWindowLoadTest().MsgBoxTexts().isEmpty());
 }
 
 TEST(LogWindowLoad, TheShapesOfTheTwoKindsOfLines) {
@@ -480,13 +494,12 @@ TEST(LogWindowLoad, TheShapesOfTheTwoKindsOfLines) {
         {{"GPSVC 09:05:01:250 no process", "2024-05-01 [p] no time", "<xml/>"}, LogFileKind::Neither},
         {{"", "  "}, LogFileKind::Empty},
     };
+    const QString path = Root() + "/shapes.log";
     for (const Case& c : cases) {
-        ReadLines.Clear();
-        for (const QString& line : c.lines) ReadLines.Append(QStringView(line));
-        LogFile f;
-        f.FirstLine = 1;
-        f.LastLine = qint32(c.lines.size());
-        EXPECT_EQ(int(RecognizeLogFile(f)), int(c.kind)) << c.lines.join(" | ").toStdString();
+        testworld::WriteFile(path, (c.lines.join("\r\n") + "\r\n").toLatin1());
+        bool unreadable = true;
+        EXPECT_EQ(int(RecognizeLogFile(path, &unreadable)), int(c.kind)) << c.lines.join(" | ").toStdString();
+        EXPECT_FALSE(unreadable);
     }
 }
 
