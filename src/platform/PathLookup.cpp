@@ -2,8 +2,8 @@
 // names probed or listed once, the nodes of the names found, and the
 // mappings of Windows paths kept while a lookup scope is open (Paths.h),
 // forgotten where the program changes an entry on the way.
-#include "platform/Paths.h"
 #include "platform/PathLookup.h"
+#include "platform/Paths.h"
 
 #include "platform/Env.h"
 #include "platform/MachineName.h"
@@ -743,7 +743,6 @@ QString Folded(QStringView text) {
     return out;
 }
 
-
 FolderListing ReadListing(const QString& dir) {
     FolderListing listing;
     FolderReader d(QFile::encodeName(dir).constData());
@@ -772,13 +771,6 @@ FolderListing ReadListing(const QString& dir) {
     }
     return listing;
 }
-
-
-
-
-
-
-
 
 }  // namespace
 
@@ -900,9 +892,7 @@ void ForgetEntry(const QString& path, bool added) {
 }
 }  // namespace
 
-
 namespace {
-
 
 // A path mapped in full (MapPath), kept with the node of what it gave: a
 // change on the way there forgets it.

@@ -404,7 +404,9 @@ TEST_F(PolicySetStateTest, EachPolicyHasTheStateItsGpoSetsAndEveryValueThatConfi
         ASSERT_GT(PolicyNamed("CaseP2"), 0) << c.pol;
         EXPECT_EQ(Configured(), QString::fromLatin1(c.configured)) << c.pol << ": " << c.what;
         EXPECT_EQ(Unmatched().join(' '), QString::fromLatin1(c.orphans)) << c.pol << ": " << c.what;
-        if (c.found) EXPECT_EQ(Found(), QString::fromLatin1(c.found)) << c.pol << ": " << c.what;
+        if (c.found) {
+            EXPECT_EQ(Found(), QString::fromLatin1(c.found)) << c.pol << ": " << c.what;
+        }
     }
 }
 

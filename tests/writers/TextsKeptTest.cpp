@@ -169,7 +169,9 @@ TEST(TextsKept, TheChosenLanguagesFileIsReadAndSavedBeforeTheFallbackCulturesFil
         ASSERT_TRUE(Save(editor, file));
         const QString saved = QString::fromUtf8(Disk(Folder + "\\" + c.culture + "\\fallback.adml"));
         EXPECT_TRUE(saved.contains(">" + c.greeting + "</string>")) << saved.toStdString();
-        if (c.culture != "en-US") EXPECT_TRUE(Disk(Folder + "\\en-US\\fallback.adml") == english);
+        if (c.culture != "en-US") {
+            EXPECT_TRUE(Disk(Folder + "\\en-US\\fallback.adml") == english);
+        }
         EXPECT_TRUE(Disk(Folder + "\\fallback.admx").contains("fallbackCulture=\"en-us\""));
     }
     DefaultLanguage = QStringLiteral("en-US");
