@@ -277,7 +277,8 @@ bool AtomicFileSet::Commit() {
         PathEntryAdded(f.path);
         folders.insert(f.target.left(f.target.lastIndexOf('/')));
     }
-    // The renames themselves reach the disk too.
+    for (const QByteArray& made : folders_) folders.insert(made.left(made.lastIndexOf('/')));
+    // The renames and the folders made reach the disk too.
     for (const QByteArray& folder : folders) {
         const int fd = ::open(folder.isEmpty() ? "/" : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) continue;

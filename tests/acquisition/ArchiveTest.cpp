@@ -535,6 +535,7 @@ TEST_F(ArchiveTest, SaveAsOverAnArchiveOnAFullDiskKeepsTheEarlierArchive) {
         const QString file = order[qsizetype(failing)];
         SCOPED_TRACE(file.toStdString());
         testworld::Ui().Clear();
+        QDir(ToLinuxPath(archive)).removeRecursively();
         testworld::FullDisk disk(ToLinuxPath(parent));
         // The earlier archive: one GPO fewer, the earlier templates.
         for (const QString& g : {G2, G3}) WriteLines(kSysvol + g + "\\ADM\\system.adm", {"CLASS MACHINE", g});

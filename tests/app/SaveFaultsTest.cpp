@@ -466,7 +466,8 @@ TEST(SaveFaults, EverySaveOnAFullDiskKeepsTheEarlierFileAndSaysWhy) { RunEverySa
 
 // A read-only file system is said as such, never as a missing permission.
 TEST(SaveFaults, EverySaveOnAReadOnlyFileSystemKeepsTheEarlierFileAndSaysWhy) {
-    if (::geteuid() != 0) GTEST_SKIP() << "a read-only file system is mounted only by root";
+    if (!FullDisk(testworld::Root() + QStringLiteral("/probe")).Mounted())
+        GTEST_SKIP() << "a read-only file system can be mounted here only by root";
     RunEverySave(Trouble::ReadOnly);
 }
 

@@ -276,9 +276,9 @@ TEST_F(Report, AppendKeepsTheFilesEncodingAndEndsAnUnendedLastLine) {
 // A report on a read-only file system: the box gives the system's reason,
 // not a missing permission.
 TEST_F(Report, AppendOnAReadOnlyFileSystemSaysSo) {
-    if (::geteuid() != 0) GTEST_SKIP() << "a read-only file system is mounted only by root";
     const QString file = "C:\\ReadOnly\\keys.TXT";
     testworld::FullDisk disk(ToLinuxPath("C:\\ReadOnly"));
+    if (!disk.Mounted()) GTEST_SKIP() << "a read-only file system can be mounted here only by root";
     const QByteArray before = "\t\tKey\r\n";
     testworld::WriteFile(ToLinuxPath(file), before);
     ASSERT_TRUE(disk.TurnReadOnly());
