@@ -230,8 +230,13 @@ const SetIndex& IndexOf(qint32 set) {
     SetIndex& index = gIndexes[set];
     // Set 0 stands for the settings appended last, whatever their set.
     const size_t first = set == 0 ? size_t(std::max(ActiveSettingsStart, 1)) : 1;
-    // First each setting's run, then the runs laid out one after another.
-    std::array<std::vector<std::pair<qint32, qint32>>, 2> taken;  // setting, run
+    // First each setting's run, then the runs laid out one after another:
+    // one pass over the settings, which may well outgrow the cache.
+    struct Taken {
+        KeyedSetting keyed;
+        qint32 run = 0;
+    };
+    std::array<std::vector<Taken>, 2> taken;
     for (size_t i = first; i < ActiveSettings.size(); ++i) {
         const ActiveSetting& a = ActiveSettings[i];
         if (!IsRegistryExtension(a.Setting.ExtInt)) continue;
@@ -242,7 +247,7 @@ const SetIndex& IndexOf(qint32 set) {
         const qint32 run = s.groups.Add(a.Setting.KeyPath, runs);
         if (run == runs) s.starts.push_back(0);
         ++s.starts[size_t(run)];
-        taken[side].push_back({qint32(i), run});
+        taken[side].push_back({{qint32(i), NameHash(a.Setting.Name)}, run});
     }
     for (size_t side = 0; side < 2; ++side) {
         SideIndex& s = index.bySide[side];
@@ -252,8 +257,7 @@ const SetIndex& IndexOf(qint32 set) {
         s.starts.push_back(at);
         std::vector<qint32> next(s.starts.begin(), s.starts.end() - 1);
         s.settings.resize(size_t(at));
-        for (const auto& [setting, run] : taken[side])
-            s.settings[size_t(next[size_t(run)]++)] = {setting, NameHash(ActiveSettings[size_t(setting)].Setting.Name)};
+        for (const Taken& t : taken[side]) s.settings[size_t(next[size_t(t.run)]++)] = t.keyed;
     }
     return index;
 }

@@ -165,6 +165,10 @@ TEST_F(PolicyStateTest, SettingsGiveEachPolicyItsState) {
         {"a check box off is still configured", {{k, "Flag", "0"}}, "0 0 0 0 1 0 0 0"},
         {"a check box deleted", {{k, "**del.Flag", " "}}, "0 0 0 0 2 0 0 0"},
         {"a check box action", {{k + "\\Box", "Also", "1"}}, "0 0 0 0 1 0 0 0"},
+        // The long s folds to s: a name equal only without regard to case beyond ASCII.
+        {"a check box action named with a long s",
+         {{k + "\\Box", QString::fromUtf8("AL\u017FO"), "1"}},
+         "0 0 0 0 1 0 0 0"},
         {"a list entry", {{k + "\\Servers", "Anything", "a"}}, "0 0 0 0 0 1 0 0"},
         {"an additive list's delvals alone", {{k + "\\Servers", "**delvals.", " "}}, "0 0 0 0 0 2 0 0"},
         {"a list's delvals alone", {{k + "\\Hosts", "**DelVals.", " "}}, "0 0 0 0 0 0 2 0"},
