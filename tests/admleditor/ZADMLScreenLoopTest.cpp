@@ -16,11 +16,7 @@ using namespace admledtest;
 namespace {
 
 TEST(ZADMLScreenLoop, ALoopingParentChainIsToldOnceAndTheRestShown) {
-    InstallProgramWiring();
-    ADMXReports.ShowLoadErrors = [] {};
-    ADMXReports.ShowResolveErrors = [] {};
-    ADMXReports.ShowPlusError = [] {};
-    LoadCultureNames();
+    QuietEditorWiring();
     for (const char* culture : {"en-US", "de-DE"})
         Place(Folder + "\\" + culture + "\\loop.adml", EditorFixture("loop/en-US/loop.adml"));
     Place(Folder + "\\loop.admx", EditorFixture("loop/loop.admx"));
