@@ -277,6 +277,7 @@ void ZADMLScreen::Timer1_Timer() {
 void ZADMLScreen::BuildTree() {
     treeHost_->Clear();
     children_.clear();
+    addNodeFailureTold_ = false;
     categoryNodes_.clear();
     shownCategories_.clear();
     pendingLanguages_.clear();
@@ -410,7 +411,8 @@ TreeNodeId ZADMLScreen::AddCategoryToDisplay(const QString& ClassLetter, qint32 
         parent = AddCategoryToDisplay(ClassLetter, Language, cat.Parent, Class, FileIndex);
         fileCategoryNodes_.remove(CategoryIndex);
         if (parent == 0) {
-            MsgBox(QStringLiteral("Failed to successfully add node"), vbOKOnly);
+            if (!addNodeFailureTold_) MsgBox(QStringLiteral("Failed to successfully add node"), vbOKOnly);
+            addNodeFailureTold_ = true;
             return 0;
         }
     }

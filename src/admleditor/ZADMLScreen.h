@@ -204,6 +204,9 @@ private:
     std::pair<int, qint32> redFor_{-1, 0};  // the class and language redMarks_ hold
     // The category nodes of the file node being built, by category.
     QHash<qint32, TreeNodeId> fileCategoryNodes_;
+    // "Failed to successfully add node" was shown since the tree was built:
+    // a parent chain that loops fails at every level, in every language.
+    bool addNodeFailureTold_ = false;
     // Every category node by (language, category), for renames.
     QHash<quint64, std::vector<TreeNodeId>> categoryNodes_;
     // Every category node with its class, file and category, in the order made.

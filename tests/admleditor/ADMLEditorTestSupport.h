@@ -64,16 +64,23 @@ inline qint32 CategoryNamed(const QString& name) {
     return 0;
 }
 
+// The program's wiring with the template loader's report windows left
+// unshown (the loader's own tests look at them) and the culture list start-up
+// fills: what every test of the ADML editor's windows starts from.
+inline void QuietEditorWiring() {
+    InstallProgramWiring();
+    ADMXReports.ShowLoadErrors = [] {};
+    ADMXReports.ShowResolveErrors = [] {};
+    ADMXReports.ShowPlusError = [] {};
+    LoadCultureNames();
+}
+
 // The ADML editor over the fixture's "every" pair in its four languages,
 // opened and loaded by its timer (its alignment report answered).
 class EveryLoaded : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallProgramWiring();
-        ADMXReports.ShowLoadErrors = [] {};
-        ADMXReports.ShowResolveErrors = [] {};
-        ADMXReports.ShowPlusError = [] {};
-        LoadCultureNames();
+        QuietEditorWiring();
         PlaceLanguages();
         LoadFolder(editor, {"every"});
         testworld::Ui().Clear();

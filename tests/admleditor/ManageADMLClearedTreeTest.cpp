@@ -25,11 +25,7 @@ namespace {
 class ManageADMLClearedTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallProgramWiring();
-        ADMXReports.ShowLoadErrors = [] {};
-        ADMXReports.ShowResolveErrors = [] {};
-        ADMXReports.ShowPlusError = [] {};
-        LoadCultureNames();
+        QuietEditorWiring();
         PlaceLanguages();
         ResetTemplateModel();
         ADMXDirectory = Folder;

@@ -105,13 +105,7 @@ inline PolicyTextsSnapshot ShownUntouched(qint32 policy, qint32 language, qint32
 
 class LangEditFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        InstallProgramWiring();
-        ADMXReports.ShowLoadErrors = [] {};
-        ADMXReports.ShowResolveErrors = [] {};
-        ADMXReports.ShowPlusError = [] {};
-        LoadCultureNames();
-    }
+    void SetUp() override { QuietEditorWiring(); }
 
     // The model alone, as the editor's load leaves it.
     void LoadModel(bool germanBase = true) {

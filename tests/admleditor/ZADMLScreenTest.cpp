@@ -52,14 +52,7 @@ const QString kReport =
 
 class ZADMLScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        InstallProgramWiring();
-        // The fixture's load reports are the template editor's business.
-        ADMXReports.ShowLoadErrors = [] {};
-        ADMXReports.ShowResolveErrors = [] {};
-        ADMXReports.ShowPlusError = [] {};
-        LoadCultureNames();  // as start-up does
-    }
+    void SetUp() override { QuietEditorWiring(); }
 
     // The window over the fixture's folder, opened and loaded by its timer.
     ZADMLScreen& Open(bool withReport = true) {
