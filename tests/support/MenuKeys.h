@@ -49,8 +49,8 @@ inline QStringList Faults(QWidget* window, QMenuBar* bar) {
                 const QSignalBlocker quiet(expected);
                 QTest::keyClick(window, Qt::Key(letter), Qt::AltModifier);
                 if (QAction* open = OpenEntry(bar)) {
-                    faults << key + QStringLiteral(" opened ") + Caption(open) + QStringLiteral(" instead of running ") +
-                                  Caption(expected);
+                    faults << key + QStringLiteral(" opened ") + Caption(open) +
+                                  QStringLiteral(" instead of running ") + Caption(expected);
                     open->menu()->hide();
                 }
                 continue;
