@@ -85,6 +85,7 @@ ZADMLScreen::ZADMLScreen(TemplateTreeHost& editorTree, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     MenuBar = new QMenuBar(this);
+    RouteMenuMnemonics(MenuBar);
     outer->setMenuBar(MenuBar);
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));

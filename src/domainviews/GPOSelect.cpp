@@ -152,6 +152,7 @@ void GPOSelect::BuildControls() {
 }
 
 void GPOSelect::BuildMenus() {
+    RouteMenuMnemonics(menuBar());
     FileIt = menuBar()->addMenu(QStringLiteral("&File"));
     FileIt->setObjectName(QStringLiteral("FileIt"));
     Endit = AddNamedItem(FileIt, QStringLiteral("Endit"), QStringLiteral("&End"));

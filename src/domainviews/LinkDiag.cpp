@@ -305,6 +305,7 @@ void LinkDiag::BuildControls() {
 }
 
 void LinkDiag::BuildMenus() {
+    RouteMenuMnemonics(menuBar());
     FileIt = menuBar()->addMenu(QStringLiteral("&File"));
     FileIt->setObjectName(QStringLiteral("FileIt"));
     Endit = AddNamedItem(FileIt, QStringLiteral("Endit"), QStringLiteral("&End"));

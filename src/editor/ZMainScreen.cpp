@@ -165,6 +165,7 @@ void ZMainScreen::BuildControls() {
 
 void ZMainScreen::BuildMenus() {
     QMenuBar* bar = menuBar();
+    RouteMenuMnemonics(bar);
     FileGPO = AddNamedMenu(bar, QStringLiteral("FileGPO"), QStringLiteral("&File"));
     PrintGPO = AddNamedItem(FileGPO, QStringLiteral("PrintGPO"), QStringLiteral("Print"));
     CloseGPO = AddNamedItem(FileGPO, QStringLiteral("CloseGPO"), QStringLiteral("Close"));

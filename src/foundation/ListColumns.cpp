@@ -287,6 +287,21 @@ void SizeFittedColumns(QTreeWidget* list, ColumnMemory* memory, const std::vecto
             if (width != w) list->setColumnWidth(columns[i], width);
         }
     }
+    // Width the columns leave free goes first to those the share held below
+    // their measure (a long name beside a short source), in their order;
+    // only what is left over stretches the last column.
+    int used = 0;
+    for (int c = 0; c < list->columnCount(); ++c)
+        if (!list->isColumnHidden(c)) used += list->columnWidth(c);
+    for (int c : columns) {
+        const int free = room - used;
+        if (free <= 0) break;
+        const int wanted = memory->natural[c] - list->columnWidth(c);
+        if (wanted <= 0) continue;
+        const int given = std::min(wanted, free);
+        list->setColumnWidth(c, list->columnWidth(c) + given);
+        used += given;
+    }
     memory->stretching = false;
     for (int c : columns) memory->fitted[c] = {list->headerItem()->text(c), list->columnWidth(c)};
 }

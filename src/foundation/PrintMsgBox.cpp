@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -242,16 +244,68 @@ void PrintMsgBox::OkCmd_Click(int index) {
 
 bool PrintMsgBox::PrintReport(QString* error) {
     EnsureReportSheet(RepKey);
-    // A list captured from the screen prints as one table across the page:
-    // turned to landscape when it is wider than the portrait page, and made
-    // smaller, text and all, when it is wider still.
+    if (!printer_) {
+        if (error) *error = QStringLiteral("The printer cannot be opened.");
+        return false;
+    }
+    // Printed text is never smaller than this: a report wider than the page
+    // takes more pages instead.
+    constexpr double kSmallestPoints = 8;
+    QFont font = QApplication::font();
+    if (!(font.pointSizeF() >= kSmallestPoints)) font.setPointSizeF(kSmallestPoints);
+    const double dpi = printer_->resolution();
+    const QFontMetricsF metrics(font, printer_.get());
+    // Positions and widths are twips from the left edge of the printable area.
+    auto textWidth = [&](const QString& t) { return metrics.horizontalAdvance(t) * 1440.0 / dpi; };
+    auto toDevice = [dpi](double twips) { return twips * dpi / 1440.0; };
+
+    // Each sheet's lines split into fields once; the last field that is not
+    // blank decides whether a long left-aligned cell may run on.
+    struct SheetLines {
+        std::vector<QStringList> lines;
+        std::vector<int> lastText;
+        std::optional<size_t> header;  // repeated at the top of every page it runs on to
+        std::vector<ReportColumn> columns;
+    };
+    std::vector<SheetLines> sheets(ReportSheets.size());
+    for (size_t s = 1; s < ReportSheets.size(); ++s) {
+        const ReportSheet& sheet = ReportSheets[s];
+        SheetLines& out = sheets[s];
+        for (qint32 i = 1; i <= LineCount; ++i) {
+            if ((i < LineSheet.size() ? LineSheet[i] : QString()) != sheet.SheetName) continue;
+            if (i == sheet.HeaderLine) out.header = out.lines.size();
+            out.lines.push_back((i < LineBuffer.size() ? LineBuffer[i] : QString()).split(QLatin1Char('\t')));
+            int last = -1;
+            for (int f = int(out.lines.back().size()) - 1; f >= 0; --f)
+                if (!IsBlank(out.lines.back()[f])) {
+                    last = f;
+                    break;
+                }
+            out.lastText.push_back(last);
+        }
+        out.columns = sheet.Columns;
+    }
+
+    // A list captured from the screen prints as one table: each shown column
+    // as wide as its widest text and a gap, whatever width it had on the
+    // screen, on a portrait page or, when that is too narrow, a landscape one.
+    constexpr double kGap = 240;
+    constexpr double kLeft = 200;
     const bool fit = ReportFitsPage;
-    double widest = 0;
-    if (fit && printer_) {
-        for (size_t s = 1; s < ReportSheets.size(); ++s) {
-            double w = 200;
-            for (size_t c = 1; c < ReportSheets[s].Columns.size(); ++c) w += ReportSheets[s].Columns[c].Width;
-            widest = std::max(widest, w);
+    if (fit) {
+        double widest = 0;
+        for (size_t s = 1; s < sheets.size(); ++s) {
+            std::vector<ReportColumn>& columns = sheets[s].columns;
+            double total = kLeft;
+            for (size_t c = 1; c < columns.size(); ++c) {
+                if (columns[c].Width <= 0) continue;  // hidden on the screen
+                double w = 0;
+                for (const QStringList& line : sheets[s].lines)
+                    if (int(c) - 1 < line.size()) w = std::max(w, textWidth(line[int(c) - 1]));
+                columns[c].Width = qint32(std::ceil(w + kGap));
+                total += columns[c].Width;
+            }
+            widest = std::max(widest, total);
         }
         QPageLayout portrait = printer_->pageLayout();
         portrait.setOrientation(QPageLayout::Portrait);
@@ -259,24 +313,14 @@ bool PrintMsgBox::PrintReport(QString* error) {
         printer_->setPageOrientation(widest > portraitWidth ? QPageLayout::Landscape : QPageLayout::Portrait);
     }
     QPainter painter;
-    if (!printer_ || !painter.begin(printer_.get())) {
+    if (!painter.begin(printer_.get())) {
         if (error) *error = QStringLiteral("The printer cannot be opened.");
         return false;
     }
-    // Positions are twips from the left edge of the printable area.
-    const double dpi = printer_->resolution();
-    auto toDevice = [dpi](double twips) { return twips * dpi / 1440.0; };
+    painter.setFont(font);
     const QRectF area = printer_->pageLayout().paintRectPixels(int(dpi));
-    double pageWidth = area.width() * 1440.0 / dpi;
-    double pageHeight = area.height();
-    if (fit && widest > pageWidth) {
-        const double scale = pageWidth / widest;
-        painter.scale(scale, scale);
-        pageWidth = widest;
-        pageHeight /= scale;
-    }
-    const QFontMetricsF metrics(painter.font(), printer_.get());
-    auto textWidth = [&](const QString& t) { return metrics.horizontalAdvance(t) * 1440.0 / dpi; };
+    const double pageWidth = area.width() * 1440.0 / dpi;
+    const double pageHeight = area.height();
     const double lineHeight = metrics.lineSpacing();
     double y = 0;
     auto newPage = [&] {
@@ -285,46 +329,35 @@ bool PrintMsgBox::PrintReport(QString* error) {
         y = 0;
     };
 
-    for (size_t s = 1; s < ReportSheets.size(); ++s) {
-        const ReportSheet& sheet = ReportSheets[s];
+    for (size_t s = 1; s < sheets.size(); ++s) {
+        const SheetLines& sheet = sheets[s];
+        const std::vector<QStringList>& lines = sheet.lines;
+        const std::vector<ReportColumn>& columns = sheet.columns;
         newPage();
-        // The sheet's lines split into fields once; the last field that is not
-        // blank decides whether a long left-aligned cell may run on.
-        std::vector<QStringList> lines;
-        std::vector<int> lastText;
-        // The sheet's header line, repeated at the top of every page it runs on to.
-        std::optional<size_t> header;
-        for (qint32 i = 1; i <= LineCount; ++i) {
-            if ((i < LineSheet.size() ? LineSheet[i] : QString()) != sheet.SheetName) continue;
-            if (i == sheet.HeaderLine) header = lines.size();
-            lines.push_back((i < LineBuffer.size() ? LineBuffer[i] : QString()).split(QLatin1Char('\t')));
-            int last = -1;
-            for (int f = int(lines.back().size()) - 1; f >= 0; --f)
-                if (!IsBlank(lines.back()[f])) {
-                    last = f;
-                    break;
-                }
-            lastText.push_back(last);
-        }
-        const int columnCount = int(sheet.Columns.size()) - 1;
+        const int columnCount = int(columns.size()) - 1;
+        // The columns that fit across the page print together; the rest
+        // follow on pages of their own.
         for (int first = 1; first <= columnCount;) {
             newPage();
             int taken = 0;
-            for (double x = 200; first + taken <= columnCount; ++taken) {
-                const double w = sheet.Columns[size_t(first + taken)].Width;
+            for (double x = kLeft; first + taken <= columnCount; ++taken) {
+                const double w = columns[size_t(first + taken)].Width;
                 if (taken > 0 && x + w > pageWidth) break;
                 x += w;
             }
             const auto printLine = [&](size_t l) {
-                double x = 200;
+                double x = kLeft;
                 for (int c = first; c < first + taken; ++c) {
-                    const ReportColumn& column = sheet.Columns[size_t(c)];
+                    const ReportColumn& column = columns[size_t(c)];
                     const int field = c - 1;
-                    const double room = column.Width - 50;
+                    // A fitted column keeps its gap on the right; one wider
+                    // than the page is cut at the page's edge.
+                    double room = column.Width - (fit ? kGap : 50);
+                    if (fit) room = std::min(room, pageWidth - x);
                     if (room < 1) continue;
                     QString cell = field < lines[l].size() ? lines[l][field] : QString();
                     double w = textWidth(cell);
-                    if (w > room && !(!column.RightAligned && lastText[l] <= field)) {
+                    if (w > room && !(!fit && !column.RightAligned && sheet.lastText[l] <= field)) {
                         cell = CutToRoom(cell, room, textWidth);
                         w = textWidth(cell);
                     }
@@ -338,7 +371,7 @@ bool PrintMsgBox::PrintReport(QString* error) {
                 if (y > 0 && y + lineHeight > pageHeight) {
                     printer_->newPage();
                     y = 0;
-                    if (header && *header < l) printLine(*header);
+                    if (sheet.header && *sheet.header < l) printLine(*sheet.header);
                 }
                 printLine(l);
             }

@@ -12,6 +12,7 @@
 #include "platform/Win32Errors.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -19,8 +20,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -57,14 +60,29 @@ QWidget* ClientArea(QWidget* window) {
     return window;
 }
 
-// The available area of the display a stored window corner lies on, so a
-// window on a display left of or above the main one stays there; a corner on
-// no display (one that has been removed) comes back onto the main one.
+// The available area of the display a point (a stored window corner, a
+// window's centre) lies on, so a window on a display left of or above the
+// main one stays there; a point on no display (one that has been removed)
+// comes back onto the main one.
 QRect StoredWindowArea(const QPoint& corner) {
     for (const QScreen* screen : QGuiApplication::screens())
         if (screen->geometry().contains(corner)) return screen->availableGeometry();
     const QScreen* primary = QGuiApplication::primaryScreen();
     return primary ? primary->availableGeometry() : QRect();
+}
+
+// Platforms without a window manager (offscreen, minimal) draw no frame.
+bool HasWindowManager() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// The frame a window is given before the window manager has drawn it: a
+// title bar and thin borders.
+QMargins AssumedFrameMargins(const QWidget* window) {
+    if (window->isWindow() && !(window->windowFlags() & Qt::FramelessWindowHint) && HasWindowManager())
+        return {4, 30, 4, 4};
+    return {};
 }
 
 // The frame round a window's client area; before the window is first shown
@@ -75,16 +93,134 @@ QMargins FrameMargins(const QWidget* window) {
     if (window->isVisible() && outer != inner)
         return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                 outer.bottom() - inner.bottom()};
-    // Platforms without a window manager (offscreen, minimal) draw no frame.
-    const QString platform = QGuiApplication::platformName();
-    if (window->isWindow() && !(window->windowFlags() & Qt::FramelessWindowHint) &&
-        platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
-        return {4, 30, 4, 4};
-    return {};
+    return AssumedFrameMargins(window);
 }
 
 bool IsNormalState(const QWidget* window) {
     return !(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+// Whether the window manager has put its frame round the shown window, so
+// its true size is known.
+bool FrameSettled(const QWidget* window) {
+    return window->isVisible() && window->frameGeometry() != window->geometry();
+}
+
+// The window that owns a window: the one it was opened over, else the
+// active window, else none (the screen).
+QWidget* OwnerOf(QWidget* window) {
+    if (QWidget* parent = window->parentWidget()) return parent->window();
+    QWidget* active = QApplication::activeWindow();
+    return active && active != window && active->isVisible() ? active : nullptr;
+}
+
+// Moves the window so its frame's rectangle goes from where it is by the
+// offset; pos() and move() agree on what they place, whatever the platform.
+void MoveFrameBy(QWidget* window, const QPoint& offset) {
+    if (!offset.isNull()) window->move(window->pos() + offset);
+}
+
+// Makes the window, frame and all, lie wholly on the available part of the
+// screen its centre is on: smaller where it is larger than that (never
+// below its minimum), moved in where it reaches past an edge. The frame is
+// the real one once the window manager has drawn it, else the assumed one.
+void PullOntoScreen(QWidget* window, bool realFrame) {
+    if (!IsNormalState(window)) return;
+    const QMargins frame = realFrame ? FrameMargins(window) : AssumedFrameMargins(window);
+    const QRect area = StoredWindowArea(QRect(window->pos(), window->size()).center());
+    if (area.isEmpty()) return;
+    const int width =
+        std::max(window->minimumWidth(), std::min(window->width(), area.width() - frame.left() - frame.right()));
+    const int height =
+        std::max(window->minimumHeight(), std::min(window->height(), area.height() - frame.top() - frame.bottom()));
+    if (width != window->width() || height != window->height()) window->resize(width, height);
+    // A window whose layout table keeps it larger than the screen stays as
+    // large: its corner then goes to the area's corner. Where it lies is
+    // the drawn frame's place once the window manager has drawn it, else
+    // the frame corner move() takes (as a stored place gives it) and the
+    // assumed frame round the size.
+    const QRect outer =
+        realFrame
+            ? window->frameGeometry()
+            : QRect(window->pos(), window->size() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
+    QPoint offset;
+    if (outer.right() > area.right()) offset.rx() = area.right() - outer.right();
+    if (outer.left() + offset.x() < area.left()) offset.rx() = area.left() - outer.left();
+    if (outer.bottom() > area.bottom()) offset.ry() = area.bottom() - outer.bottom();
+    if (outer.top() + offset.y() < area.top()) offset.ry() = area.top() - outer.top();
+    MoveFrameBy(window, offset);
+}
+
+// Centres the window, frame and all, on its owner, or on the screen.
+void CentreOnOwner(QWidget* window) {
+    const QMargins frame = AssumedFrameMargins(window);
+    const QRect outer(window->pos(),
+                      window->size() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
+    QPoint centre;
+    if (const QWidget* owner = OwnerOf(window)) {
+        centre = owner->frameGeometry().center();
+    } else {
+        const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        centre = screen->availableGeometry().center();
+    }
+    MoveFrameBy(window, centre - outer.center());
+}
+
+// Places a window as it is first shown: one without a stored place centred
+// on its owner (or the screen), every one pulled wholly onto the screen;
+// and once more when the window manager's frame round it is known, which
+// on a desktop comes only after the window is shown.
+class FirstShowPlacement : public QObject {
+public:
+    FirstShowPlacement(QWidget* window, bool centre) : QObject(window), centre_(centre) {
+        setObjectName(QStringLiteral("FirstShowPlacement"));
+        window->installEventFilter(this);
+    }
+    void SetCentre(bool centre) { centre_ = centre; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = static_cast<QWidget*>(watched);
+        const QEvent::Type type = event->type();
+        if (placing_) return false;  // the moves and resizes of the placing itself
+        if (type == QEvent::Show && !shown_) {
+            shown_ = true;
+            // Without a window manager no frame is to come: placed once.
+            const bool last = !HasWindowManager();
+            if (last) window->removeEventFilter(this);
+            placing_ = true;
+            if (centre_ && IsNormalState(window)) CentreOnOwner(window);
+            PullOntoScreen(window, false);
+            placing_ = false;
+            if (last) deleteLater();
+        } else if (shown_ && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) &&
+                   FrameSettled(window)) {
+            window->removeEventFilter(this);
+            PullOntoScreen(window, true);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    bool centre_ = false;
+    bool shown_ = false;
+    bool placing_ = false;
+};
+
+void PlaceOnFirstShow(QWidget* window, bool centre) {
+    if (auto* placement =
+            window->findChild<FirstShowPlacement*>(QStringLiteral("FirstShowPlacement"), Qt::FindDirectChildrenOnly)) {
+        placement->SetCentre(centre);
+        return;
+    }
+    if (window->isVisible()) {
+        if (centre) CentreOnOwner(window);
+        PullOntoScreen(window, FrameSettled(window));
+        return;
+    }
+    new FirstShowPlacement(window, centre);
 }
 }  // namespace
 
@@ -146,6 +282,56 @@ QPushButton* MakeNamedButton(QWidget* parent, const QString& name, short index, 
     QPushButton* button = MakeNamedButton(parent, name, text, at);
     if (index >= 0) SetControlArrayMember(button, name, index);
     return button;
+}
+
+namespace {
+// Takes the bar's Alt-letter shortcuts before the bar does: the bar grabs
+// one for every entry, hidden ones too, and a hidden entry that comes first
+// swallows the key.
+class MenuMnemonicRouter : public QObject {
+public:
+    explicit MenuMnemonicRouter(QMenuBar* bar) : QObject(bar), bar_(bar) {
+        setObjectName(QStringLiteral("MenuMnemonicRouter"));
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut) return false;
+        const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
+        std::vector<QAction*> takers;
+        bool ofAnEntry = false;
+        for (QAction* a : bar_->actions()) {
+            if (a->isSeparator() || QKeySequence::mnemonic(a->text()) != key) continue;
+            ofAnEntry = true;
+            if (a->isVisible() && a->isEnabled()) takers.push_back(a);
+        }
+        if (!ofAnEntry) return false;
+        if (takers.empty()) return true;
+        // Entries sharing the letter take it in turn, as the bar's own
+        // handling of a shared key does.
+        size_t next = 0;
+        for (size_t i = 0; i < takers.size(); ++i)
+            if (takers[i] == last_) next = (i + 1) % takers.size();
+        QAction* taker = takers[next];
+        last_ = taker;
+        if (taker->menu())
+            bar_->setActiveAction(taker);
+        else
+            taker->trigger();
+        return true;
+    }
+
+private:
+    QMenuBar* bar_;
+    QPointer<QAction> last_;
+};
+}  // namespace
+
+void RouteMenuMnemonics(QMenuBar* bar) {
+    if (!bar || bar->findChild<MenuMnemonicRouter*>(QStringLiteral("MenuMnemonicRouter"), Qt::FindDirectChildrenOnly))
+        return;
+    new MenuMnemonicRouter(bar);
 }
 
 QMenu* AddNamedMenu(QMenuBar* bar, const QString& name, const QString& text) {
@@ -238,11 +424,17 @@ void RestoreFormPosition(QWidget* window, const QString& key) {
     if (!window) return;
     const QString path = WindowKey(window, key);
     double width = ReadNumber(path, QStringLiteral("FormWidth"));
-    // Nothing stored: the designed geometry stays. A size that is not positive
+    // Nothing stored: the designed size stays, and the window opens in the
+    // middle of its owner or of the screen. A size that is not positive
     // cannot be a window's, so it counts as nothing stored.
-    if (width <= 0) return;
-    double height = ReadNumber(path, QStringLiteral("FormHeight"));
-    if (height <= 0) return;
+    double height = width > 0 ? ReadNumber(path, QStringLiteral("FormHeight")) : 0;
+    if (width <= 0 || height <= 0) {
+        PlaceOnFirstShow(window, true);
+        return;
+    }
+    // A stored place is checked again as the window shows, when its frame
+    // and any size its load gave it since are known.
+    PlaceOnFirstShow(window, false);
     double top = ReadNumber(path, QStringLiteral("FormTop"));
     double left = ReadNumber(path, QStringLiteral("FormLeft"));
     const QRect area = StoredWindowArea(QPoint(ToPixels(left), ToPixels(top)));

@@ -102,6 +102,11 @@ QPushButton* MakeNamedButton(QWidget* parent, const QString& name, const QString
 QLabel* MakeNamedLabel(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at);
 QPushButton* MakeNamedButton(QWidget* parent, const QString& name, short index, const QString& text, const QRect& at);
 QMenu* AddNamedMenu(QMenuBar* bar, const QString& name, const QString& text);
+// Alt and a letter open the shown entry of the bar whose caption marks that
+// letter; a hidden or disabled entry takes no key. Where shown entries share
+// a letter, each press opens the next of them in the bar's order. Once per
+// bar, from the window that builds it.
+void RouteMenuMnemonics(QMenuBar* bar);
 QAction* AddNamedItem(QMenu* menu, const QString& name, const QString& text);
 QAction* AddNamedSeparator(QMenu* menu, const QString& name);
 

@@ -278,6 +278,7 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
     MenuBar = new QMenuBar(this);
+    RouteMenuMnemonics(MenuBar);
     QMenu* file = MenuBar->addMenu(QStringLiteral("&File"));
     Loadit = file->addAction(QStringLiteral("&Load"));
     SetOptions = file->addAction(QStringLiteral("&Set Logging Options"));
@@ -483,6 +484,7 @@ void EnvLogFrm::Form_Load() {
     const QString stored = GetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + kTreeWidthKey, kWidthTree, MayExist,
                                         IgnoreAccessDenied, true);
     const int w = int(std::nearbyint(LeadingNumber(stored)));
+    treeWidthChosen_ = w > 0;
     if (w > 0) {
         for (int t = 0; t < 4; ++t) {
             QRect tree = TreeView1[size_t(t)]->geometry();
@@ -770,10 +772,33 @@ void EnvLogFrm::ProcessTab(int t, TabFillShare* share, const std::function<bool(
     TreeModels[size_t(t)]->Reset();
     ListModels[size_t(t)]->Reset();
     TreeView1[size_t(t)]->expand(TreeModels[size_t(t)]->NodeIndex(0));
+    FitTreeToRuns(t);
     TabSelectedRow[size_t(t)] = 0;
     TabSelectedNode[size_t(t)] = 0;
     newestRunPending_[size_t(t)] = true;
     ShowNewestRunWhenShown();
+}
+
+void EnvLogFrm::FitTreeToRuns(int t) {
+    if (treeWidthChosen_ || t < 0 || t > 4) return;
+    QTreeView* tree = TreeView1[size_t(t)];
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    int needed = 0;
+    // The runs hang under the root: their texts are the few the tree shows
+    // at every opening, and the deeper nodes' texts are whole in their tooltips.
+    for (const qint32 run : LogTabs[size_t(t)].Children(0)) {
+        const QModelIndex node = TreeModels[size_t(t)]->NodeIndex(run);
+        const int right = tree->visualRect(node).left() + tree->horizontalScrollBar()->value() +
+                          tree->itemDelegateForIndex(node)->sizeHint(option, node).width();
+        needed = std::max(needed, right);
+    }
+    if (needed == 0) return;
+    // The pane's frame, and room for the vertical scroll bar it will show.
+    needed += 2 * tree->frameWidth() + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree) + 4;
+    const qint32 wanted = std::min(qint32(needed) * TwipsPerPixel, qint32(kMaxTree));
+    const qint32 d = wanted - qint32(tree->width()) * TwipsPerPixel;
+    if (d > 0) ChangeWidths(d, t);
 }
 
 void EnvLogFrm::ShowNewestRunWhenShown() {
@@ -931,8 +956,8 @@ void EnvLogFrm::PreferenceTypes_Click(int t) {
 
 // ---- The splitter between tree and list ----
 
-void EnvLogFrm::ChangeWidths(qint32 d) {
-    const int t = SSTab1->currentIndex();
+void EnvLogFrm::ChangeWidths(qint32 d, int tab) {
+    const int t = tab < 0 ? SSTab1->currentIndex() : tab;
     if (t < 0 || t > 4) return;
     LayoutTable[size_t(t)].BaseWidth += d;
     LayoutTable[size_t(t + 5)].BaseLeft += d;
@@ -972,6 +997,7 @@ void EnvLogFrm::SplitterMouse(int t, QEvent* event) {
         case QEvent::MouseButtonPress:
             if (page->cursor().shape() == Qt::SplitHCursor && page->testAttribute(Qt::WA_SetCursor)) {
                 SplitterDragging = true;
+                treeWidthChosen_ = true;
                 SplitterDragStart = x;
             }
             break;

@@ -207,7 +207,8 @@ public:
     void RewriteNode(qint32 node, int t);
     void ResetCols_Click();
     void PreferenceTypes_Click(int t);
-    void ChangeWidths(qint32 d);
+    // The split between tree and list of tab tab (-1: the shown one) moved by d twips.
+    void ChangeWidths(qint32 d, int tab = -1);
     void SSTab1_Click(int previousTab);
 
     // The History tab (logviewer/EnvLogHistory.cpp).
@@ -256,6 +257,10 @@ private:
     // Tabs filled since they were last shown: they open at the newest run.
     std::array<bool, 5> newestRunPending_{};
     void ShowNewestRunWhenShown();
+    // The tree pane of tab t widened, up to its largest width, so its run
+    // nodes show whole; not once the user has chosen the pane's width.
+    void FitTreeToRuns(int t);
+    bool treeWidthChosen_ = false;
 };
 
 // The program's one log viewer window while it is open.

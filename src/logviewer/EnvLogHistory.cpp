@@ -10,6 +10,7 @@
 #include "logviewer/LogLocation.h"
 #include "logviewer/LogTree.h"
 #include "platform/Dates.h"
+#include "platform/Env.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
@@ -111,7 +112,10 @@ void EnvLogFrm::SSTab1_Click(int) {
     QStringList accounts;
     for (int i = 1; i <= KeyListCount; ++i) accounts << KeyList[size_t(i)].Name;
     if (accounts.isEmpty()) {
-        MsgBox(QStringLiteral("No Group Policy performance data found.") + Cr + Cr +
+        // The key read, and whose registry, so the user can look there.
+        const QString machine = MachineName.trimmed().isEmpty() ? ComputerName() : MachineName.trimmed();
+        MsgBox(QStringLiteral("No Group Policy performance data found.") + Cr + QStringLiteral("Read: ") + machine +
+                   QStringLiteral(" HKEY_LOCAL_MACHINE\\") + GroupPolicyStateKey + Cr + Cr +
                    QStringLiteral("Note: Performance data is not generated on Windows 2000 prior to  XP"),
                vbOKOnly);
         return;

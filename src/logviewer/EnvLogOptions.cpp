@@ -15,10 +15,12 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -58,6 +60,12 @@ EnvLogOptions::EnvLogOptions(QWidget* parent) : QDialog(parent) {
     const int widths1[5] = {170, 60, 200, 200, 100};
     for (int c = 0; c < 5; ++c) ListView1->setColumnWidth(c, widths1[c]);
     ListView1->setGeometry(4, 4, w - 30, h - 140);
+    NoPreferences = new QLabel(ListView1->viewport());
+    NoPreferences->setObjectName(QStringLiteral("NoPreferences"));
+    NoPreferences->setWordWrap(true);
+    NoPreferences->setAlignment(Qt::AlignCenter);
+    NoPreferences->hide();
+    (new QVBoxLayout(ListView1->viewport()))->addWidget(NoPreferences);
     ListView2 = new QTreeWidget(sizes);
     ListView2->setObjectName(QStringLiteral("ListView2"));
     SetUpListView(ListView2);
@@ -132,6 +140,18 @@ void EnvLogOptions::Form_Load() {
         r->setData(0, kTagRoleEnvLogOptions, int(i));
         ExtChanged[i] = false;
         ListView1->addTopLevelItem(r);
+    }
+
+    // A machine without the Preferences client extension has nothing to
+    // trace: the empty list says so, and where it looked.
+    if (ListView1->topLevelItemCount() == 0) {
+        const QString machine = EnvLogFrmPublic::MachineName.trimmed();
+        NoPreferences->setText(QStringLiteral("No Group Policy Preferences extension is registered on ") +
+                               (machine.isEmpty() ? QStringLiteral("this computer") : machine) +
+                               QStringLiteral(": no key under HKEY_LOCAL_MACHINE\\") + GPExtensionsKey +
+                               QStringLiteral(" names gpprefcl.dll as its DLLName, so there is no Preferences "
+                                              "tracing to set."));
+        NoPreferences->show();
     }
 
     // The viewer's own file list belongs to its load: it is put back afterwards.

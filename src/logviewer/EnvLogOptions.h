@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
@@ -31,6 +32,8 @@ public:
 
     QTabWidget* SSTab1;
     QTreeWidget* ListView1;
+    // Over an empty ListView1: why it lists no Preferences extension.
+    QLabel* NoPreferences;
     QPushButton* Command3;
     QTreeWidget* ListView2;
     QCheckBox* ActivateUserEnv;

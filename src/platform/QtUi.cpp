@@ -38,37 +38,42 @@ void KeepTitleWhole(QMessageBox& box) {
                   grid->columnCount());
 }
 
-QString CaseFreePattern(const QString& pattern) {
-    QString out;
-    for (QChar c : pattern) {
-        const char16_t u = c.unicode();
-        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'))
-            out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
-        else
-            out += c;
-    }
-    return out;
-}
-
-// "Text files (*.txt)|*.txt|All files (*.*)|*.*" -> Qt's "Text files (*.[tT][xX][tT]);;All files (*)":
-// patterns match names without regard to case, as Windows matches them.
+// "Text files (*.txt)|*.txt|All files (*.*)|*.*" -> Qt's "Text files (*.txt);;All files (*)":
+// the patterns as the user reads them, in lower case; the dialog below
+// matches them without regard to case, as Windows matches them.
 QString QtFilter(const QString& filter) {
     if (filter.isEmpty()) return {};
     QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString pats = parts[i + 1];
+        QString pats = parts[i + 1].toLower();
         pats.replace(QLatin1Char(';'), QLatin1Char(' '));
         pats.replace(QLatin1String("*.*"), QLatin1String("*"));
-        QStringList each = pats.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        for (QString& p : each) p = CaseFreePattern(p);
-        pats = each.join(QLatin1Char(' '));
+        pats = pats.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
         QString desc = parts[i];
         int paren = desc.indexOf(QLatin1Char('('));
         if (paren > 0) desc = desc.left(paren).trimmed();
         out << desc + QStringLiteral(" (") + pats + QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
+}
+
+std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& r, bool save) {
+    QString start = r.initialDir.isEmpty() ? QString() : ToLinuxPath(r.initialDir);
+    auto dialog = std::make_unique<QFileDialog>(QApplication::activeWindow(), r.title, start, QtFilter(r.filter));
+    // Qt's own dialog: its list matches the filter's patterns without
+    // regard to case (its filter has no QDir::CaseSensitive), where a
+    // desktop's dialog may not.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFilter(dialog->filter() & ~QDir::Filters(QDir::CaseSensitive));
+    if (save) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, !r.overwritePrompt);
+    } else {
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!r.fileName.isEmpty()) dialog->selectFile(r.fileName);
+    return dialog;
 }
 
 namespace {
@@ -128,22 +133,16 @@ public:
         return t;
     }
     int ShowModal(QDialog* dialog) override { return dialog->exec(); }
-    QString GetOpenFileName(const FileDialogRequest& r) override {
-        QString start = r.initialDir.isEmpty() ? QString() : ToLinuxPath(r.initialDir);
-        if (!r.fileName.isEmpty()) start = start.isEmpty() ? r.fileName : start + QLatin1Char('/') + r.fileName;
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.title, start, QtFilter(r.filter));
-    }
-    QString GetSaveFileName(const FileDialogRequest& r) override {
-        QString start = r.initialDir.isEmpty() ? QString() : ToLinuxPath(r.initialDir);
-        if (!r.fileName.isEmpty()) start = start.isEmpty() ? r.fileName : start + QLatin1Char('/') + r.fileName;
-        QFileDialog::Options opts;
-        if (!r.overwritePrompt) opts |= QFileDialog::DontConfirmOverwrite;
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), r.title, start, QtFilter(r.filter), nullptr,
-                                            opts);
-    }
+    QString GetOpenFileName(const FileDialogRequest& r) override { return Chosen(*MakeFileDialog(r, false)); }
+    QString GetSaveFileName(const FileDialogRequest& r) override { return Chosen(*MakeFileDialog(r, true)); }
     QString BrowseForFolder(const QString& title, const QString& initialDir) override {
         return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title,
                                                  initialDir.isEmpty() ? QString() : ToLinuxPath(initialDir));
+    }
+    static QString Chosen(QFileDialog& dialog) {
+        if (dialog.exec() != QDialog::Accepted) return {};
+        const QStringList files = dialog.selectedFiles();
+        return files.isEmpty() ? QString() : files.front();
     }
     bool PrinterDialog(QPrinter* printer) override {
         QPrintDialog dlg(printer, QApplication::activeWindow());

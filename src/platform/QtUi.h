@@ -31,8 +31,10 @@ class QMessageBox;
 constexpr int TitleBarAllowance = 120;
 // Makes a message box at least as wide as its title needs.
 void KeepTitleWhole(QMessageBox& box);
-// A file dialog's filter in the system's form ("Text (*.txt)|*.txt|All|*.*")
-// as Qt's ("Text (*.[tT][xX][tT]);;All (*)"), its letters matched without
-// regard to case; and one pattern made so.
+// A file dialog's filter in the system's form ("Text (*.TXT)|*.TXT|All|*.*")
+// as Qt's ("Text (*.txt);;All (*)"), shown in lower case.
 QString QtFilter(const QString& filter);
-QString CaseFreePattern(const QString& pattern);
+// The open or save dialog of a request, not yet shown: it lists the names
+// its filter's patterns match without regard to case.
+class QFileDialog;
+std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogRequest& r, bool save);

@@ -1,5 +1,6 @@
 #include "platform/Spreadsheet.h"
 
+#include "platform/Dates.h"
 #include "platform/Env.h"
 #include "platform/PlatformState.h"
 #include "platform/Ui.h"
@@ -10,11 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace {
 bool gOpeningOn = true;
@@ -45,6 +48,49 @@ bool CellNumber(const QString& text, double& value) {
     bool ok = false;
     value = t.toDouble(&ok);
     return ok;
+}
+
+// A cell text in one of the forms the lists show dates in ("30-Oct-25",
+// "30 Oct 2025 14:05:09", "2025-10-30 14:05") is a date, as a spreadsheet
+// takes a typed one: its day count from 30 December 1899 and the cell
+// format that shows it as it was shown. Two-digit years run 1930 to 2029.
+struct DateForm {
+    const char* qt;      // as QLocale reads it
+    const char* format;  // the spreadsheet's number format
+};
+constexpr DateForm kDateForms[] = {
+    {"dd-MMM-yy", "dd-mmm-yy"},
+    {"dd-MMM-yy HH:mm", "dd-mmm-yy hh:mm"},
+    {"dd-MMM-yy HH:mm:ss", "dd-mmm-yy hh:mm:ss"},
+    {"dd-MMM-yyyy", "dd-mmm-yyyy"},
+    {"dd-MMM-yyyy HH:mm:ss", "dd-mmm-yyyy hh:mm:ss"},
+    {"dd MMM yy", "dd mmm yy"},
+    {"dd MMM yy HH:mm:ss", "dd mmm yy hh:mm:ss"},
+    {"dd MMM yyyy", "dd mmm yyyy"},
+    {"dd MMM yyyy HH:mm:ss", "dd mmm yyyy hh:mm:ss"},
+    {"yyyy-MM-dd", "yyyy-mm-dd"},
+    {"yyyy-MM-dd HH:mm", "yyyy-mm-dd hh:mm"},
+    {"yyyy-MM-dd HH:mm:ss", "yyyy-mm-dd hh:mm:ss"},
+};
+
+const DateForm* CellDate(const QString& text, double& value) {
+    // Only a text that starts with a digit and is as long as one of the
+    // forms can be one; most cells are rejected here.
+    if (text.size() < 9 || text.size() > 20 || !text[0].isDigit()) return nullptr;
+    static const QLocale english(QLocale::English);
+    for (const DateForm& form : kDateForms) {
+        // English month abbreviations are three letters, as "MMM" is.
+        const QString pattern = QString::fromLatin1(form.qt);
+        if (pattern.size() != text.size()) continue;
+        QDateTime when = english.toDateTime(text, pattern);
+        if (!when.isValid()) continue;
+        if (pattern.contains(QLatin1String("yy")) && !pattern.contains(QLatin1String("yyyy")) &&
+            when.date().year() < 1930)
+            when = when.addYears(100);
+        value = DateValueOf(when.date(), when.time().msecsSinceStartOfDay() / 1000);
+        return &form;
+    }
+    return nullptr;
 }
 
 // A name fit for a file in TEMP.
@@ -195,6 +241,17 @@ bool SpreadsheetWorkbook::SaveAs(const QString& linuxPath, SpreadsheetError* err
     }
     lxw_format* bold = workbook_add_format(book);
     format_set_bold(bold);
+    // One format per date form met, plain and bold.
+    std::map<std::pair<const DateForm*, bool>, lxw_format*> dateFormats;
+    const auto DateFormat = [&](const DateForm* form, bool isBold) {
+        lxw_format*& f = dateFormats[{form, isBold}];
+        if (!f) {
+            f = workbook_add_format(book);
+            format_set_num_format(f, form->format);
+            if (isBold) format_set_bold(f);
+        }
+        return f;
+    };
     QString failure;
     for (const auto& s : sheets_) {
         lxw_worksheet* ws = workbook_add_worksheet(book, s->name_.toUtf8().constData());
@@ -206,14 +263,19 @@ bool SpreadsheetWorkbook::SaveAs(const QString& linuxPath, SpreadsheetError* err
             worksheet_set_column(ws, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr);
         for (int row : s->boldRows_) worksheet_set_row(ws, lxw_row_t(row - 1), LXW_DEF_ROW_HEIGHT, bold);
         for (const auto& [row, cells] : s->rows_) {
-            lxw_format* format = s->boldRows_.count(row) ? bold : nullptr;
+            const bool boldRow = s->boldRows_.count(row) != 0;
+            lxw_format* format = boldRow ? bold : nullptr;
             for (const auto& [column, text] : cells) {
                 double number = 0;
-                lxw_error e =
-                    CellNumber(text, number)
-                        ? worksheet_write_number(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), number, format)
-                        : worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(column - 1),
-                                                 text.toUtf8().constData(), format);
+                lxw_error e = LXW_NO_ERROR;
+                if (const DateForm* date = CellDate(text, number))
+                    e = worksheet_write_number(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), number,
+                                               DateFormat(date, boldRow));
+                else if (CellNumber(text, number))
+                    e = worksheet_write_number(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), number, format);
+                else
+                    e = worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), text.toUtf8().constData(),
+                                               format);
                 if (e != LXW_NO_ERROR && failure.isEmpty())
                     failure = QStringLiteral("Cannot write cell %1,%2 of '%3': %4")
                                   .arg(row)

@@ -102,6 +102,7 @@ void CheckSynch::BuildControls() {
 }
 
 void CheckSynch::BuildMenus() {
+    RouteMenuMnemonics(menuBar());
     FileIt = menuBar()->addMenu(QStringLiteral("&File"));
     FileIt->setObjectName(QStringLiteral("FileIt"));
     PrintIt = AddNamedItem(FileIt, QStringLiteral("PrintIt"), QStringLiteral("&Print"));
@@ -247,28 +248,14 @@ void CheckSynch::ShowGrid(short i) {
 }
 
 void CheckSynch::FitGpoHeaders(QTreeWidget* list, const QStringList& titles) {
-    // A narrow GPO column cuts its name: the whole name is its tooltip, and
-    // the column is widened as far as it takes to show where the name
-    // differs from every other column's ("Default Domain P..." beside
-    // "Default Domain C...").
-    const QFontMetrics metrics(list->header()->font());
-    const int margins = 2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list->header()) + 4;
-    for (int c = 1; c < titles.size(); ++c) {
-        const QString& title = titles[c];
-        list->headerItem()->setToolTip(c, title);
-        qsizetype shared = 0;
-        for (int d = 1; d < titles.size(); ++d) {
-            if (d == c) continue;
-            const QString& other = titles[d];
-            qsizetype n = 0;
-            while (n < title.size() && n < other.size() && title[n].toUpper() == other[n].toUpper()) ++n;
-            shared = std::max(shared, n);
-        }
-        const qsizetype shown = std::min(title.size(), shared + 1);
-        const QString needed = shown < title.size() ? title.left(shown) + QChar(0x2026) : title;
-        const int width = metrics.horizontalAdvance(needed) + margins;
-        // Only names that would read alike are widened; the rest keep the grid compact.
-        if (shared > 0 && width > list->columnWidth(c)) list->setColumnWidth(c, width);
+    // Every column shows its whole title (a GPO's name, however long, and
+    // however like another's): the grid scrolls sideways rather than cut
+    // a name. The title is the header's tooltip as well.
+    for (int c = 0; c < titles.size(); ++c) {
+        list->headerItem()->setToolTip(c, titles[c]);
+        // The header's own measure: the title, its margins and a sort arrow's room.
+        const int width = list->header()->sectionSizeHint(c);
+        if (width > list->columnWidth(c)) list->setColumnWidth(c, width);
     }
 }
 
@@ -322,7 +309,9 @@ void CheckSynch::CheckSynchBut_Click(short Index) {
         ShowGrid(t);
     }
     ShowErrorList->setEnabled(ShowErrorListEnabled);
-    setWindowTitle(QStringLiteral("Finished Processing "));
+    // The window keeps its own name beside the state, so it can still be
+    // told from the other screens.
+    setWindowTitle(QStringLiteral("Replication Check - Finished Processing"));
     HideNoErrors->show();
     unsetCursor();
 }

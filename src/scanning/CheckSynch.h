@@ -76,7 +76,7 @@ public:
 
     // Grid i shown again from its model, and the view's order and selection
     // taken back into the model.
-    // The GPO columns' header tooltips, and widths that tell names with the same start apart.
+    // Every column at least as wide as its whole title, which is also its header's tooltip.
     static void FitGpoHeaders(QTreeWidget* list, const QStringList& titles);
     void ShowGrid(short i);
     void TakeViewOrder(short i);

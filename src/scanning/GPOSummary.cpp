@@ -2,6 +2,7 @@
 
 #include "acquisition/DomainInfo.h"
 #include "foundation/PrintMsgBox.h"
+#include "foundation/WindowsMngmt.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "runstate/ExtensionTable.h"
@@ -56,6 +57,7 @@ GPOSummary::GPOSummary(GrpPol* results, QWidget* parent) : QDialog(parent), resu
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     MenuBar = new QMenuBar(this);
+    RouteMenuMnemonics(MenuBar);
     frame->setMenuBar(MenuBar);
     Client = new QWidget(this);
     Client->setObjectName(QStringLiteral("Client"));

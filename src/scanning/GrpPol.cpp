@@ -157,6 +157,7 @@ void GrpPol::BuildControls() {
 }
 
 void GrpPol::BuildMenus() {
+    RouteMenuMnemonics(menuBar());
     FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     FileMenu->setObjectName(QStringLiteral("FileMenu"));
     ViewExcl = AddNamedItem(FileMenu, QStringLiteral("ViewExcl"), QStringLiteral("&Edit Exclude List"));

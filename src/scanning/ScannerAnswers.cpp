@@ -249,6 +249,12 @@ QString FullScanAnswer(const QString& name) {
     if (rc == ERROR_BAD_NETPATH) return ScanOffline;
     if (rc != ERROR_SUCCESS) return ScanNoAccess;
     reg.KeepRoot(hklm);
+    // Every Windows machine's registry holds its version key. A machine
+    // without one (the world keeps only its shares, as for a controller
+    // reached through SYSVOL alone) gives the scan nothing to read: it
+    // could not be accessed, and is not a scanned machine with nothing.
+    const HKEY current = reg.Open(hklm, kCurrentVersion);
+    if (!current) return ScanNoAccess;
     if (reg.Connect(name, HKEY_USERS, users) != ERROR_SUCCESS) return ScanNoAccess;
     reg.KeepRoot(users);
 
@@ -264,7 +270,7 @@ QString FullScanAnswer(const QString& name) {
         lines << QStringLiteral("USERNAME=") + Field(user) << QStringLiteral("USERDOMAIN=") + Field(domain);
         break;
     }
-    const QString version = VersionText(reg, reg.Open(hklm, kCurrentVersion));
+    const QString version = VersionText(reg, current);
     if (!version.isEmpty()) lines << QStringLiteral("VERSION=") + version;
     // UserPolicyMode 1 merge, 2 replace; the answer says 2 merge, 3 replace.
     const quint64 mode = reg.Number(reg.Open(hklm, kSystemPolicies), QStringLiteral("UserPolicyMode")).value_or(0);

@@ -334,6 +334,7 @@ void VarnekFrm::BuildControls() {
 
 void VarnekFrm::BuildMenus() {
     QMenuBar* bar = menuBar();
+    RouteMenuMnemonics(bar);
 
     // The tree's context menu; never on the menu bar.
     flotMenu = new QMenu(QStringLiteral("&Floater"), this);

@@ -49,8 +49,12 @@ constexpr int kTagRole = Qt::UserRole;
 
 const TaskTopic* TopicRow(int r) { return r >= 0 && size_t(r) < TaskTopics.size() ? &TaskTopics[size_t(r)] : nullptr; }
 
+// The top-left corner of the part of the screen windows may use, so the
+// window is not put under a panel at the screen's very corner.
 void TopLeft(QWidget* w) {
-    if (w) w->move(0, 0);
+    if (!w) return;
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    w->move(screen ? screen->availableGeometry().topLeft() : QPoint(0, 0));
 }
 
 // The main screens as the actions show them: modeless, loading first.

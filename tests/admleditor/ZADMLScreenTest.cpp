@@ -3,6 +3,7 @@
 // per language, the closing question and the commands.
 #include "ADMLDialogTestSupport.h"
 #include "ADMLEditorTestSupport.h"
+#include "MenuKeys.h"
 
 #include "admleditor/ADMLEditorHooks.h"
 #include "admleditor/ZADMLAddLang.h"
@@ -764,6 +765,12 @@ TEST_F(ZADMLScreenTest, ThePolicySearchReadsEachNodesLanguageAndFile) {
         EXPECT_EQ(testworld::Ui().MsgBoxTexts().last(), "No match found");
         EXPECT_EQ(hits, c.hits) << c.text;
     }
+}
+
+TEST_F(ZADMLScreenTest, EveryAltKeyOfTheBarReachesItsMenu) {
+    PlaceLanguages();
+    ZADMLScreen& w = Open();
+    EXPECT_EQ(menukeys::Faults(&w, w.MenuBar).join("\n").toStdString(), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // navigation commands it shares with the other main screens.
 #include "../viewer/StartOnSample.h"
 #include "DomainViewsFixture.h"
+#include "MenuKeys.h"
 
 #include "domainviews/GPOSelect.h"
 #include "domainviews/PolInfo.h"
@@ -22,7 +23,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -328,6 +333,76 @@ TEST_F(GpoList, PrintSendsTheTabsListToThePrintDialog) {
     EXPECT_TRUE(LineBuffer[2].startsWith(" Alpha\t"));
 }
 
+// The list printed from its Print button: every column as wide as its
+// widest text and a gap, so a count never runs into the date beside it, in
+// text no smaller than 8 points, however wide the columns were on the screen.
+TEST_F(GpoList, ThePrintedListFitsItsColumnsToTheirTextsInReadableType) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    OpenMain([] {
+        model::GpoSpec a;
+        a.name = "Alpha";
+        a.guid = "{31B2F340-016D-11D2-945F-00C04FB984F9}";
+        a.created = DateValueOf(QDate(2011, 1, 5), 0);
+        a.rows = {Row(0, AdminTemplateExt, "Soft\\A", "a", "1")};
+        model::AddGpo(a);
+        model::GpoSpec b;
+        b.name = "Beta";
+        b.guid = "{6AC1786C-016F-11D2-945F-00C04FB984F9}";
+        b.created = DateValueOf(QDate(2010, 12, 31), 0);
+        b.rows = {Row(1, AdminTemplateExt, "Soft\\B", "b", "2")};
+        model::AddGpo(b);
+    });
+    GPOSelect* w = ShowList();
+    ASSERT_TRUE(w);
+    QTreeWidget* list = w->ListView1[0];
+    list->setColumnWidth(1, 900);  // a Guid column far wider than its texts
+    const QString pdf = testworld::Root() + "/gpos.pdf";
+    testworld::Ui()
+        .AnswerModal(
+            [](QDialog* d) {
+                QTest::mouseClick(static_cast<PrintMsgBox*>(d)->OkCmd[0], Qt::LeftButton);
+                return d->result();
+            },
+            "PrintMsgBox")
+        .AnswerPrinter([pdf](QPrinter* p) {
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(pdf);
+            return true;
+        });
+    QTest::mouseClick(w->PrintCmd[0], Qt::LeftButton);
+    ASSERT_TRUE(testworld::Ui().AllAnswered());
+    const auto pdftotext = [&](const QStringList& args) {
+        QProcess p;
+        p.start("pdftotext", args + QStringList{pdf, "-"});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString text = pdftotext({"-layout"});
+    // Each row's counts stand apart from its creation date.
+    for (const char* date : {"05-Jan-11", "31-Dec-10"})
+        EXPECT_TRUE(text.contains(QRegularExpression(QString("\\d {2,}") + date))) << date << "\n"
+                                                                                   << text.toStdString();
+    // Every word is at least 8 points high (its box is the font's height).
+    const QString boxes = pdftotext({"-bbox"});
+    const QRegularExpression word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)<)re");
+    int words = 0;
+    double guidRight = 0, nextLeft = 1e9;
+    for (auto m = word.globalMatch(boxes); m.hasNext();) {
+        const QRegularExpressionMatch w1 = m.next();
+        ++words;
+        EXPECT_GE(w1.captured(4).toDouble() - w1.captured(2).toDouble(), 8.0) << w1.captured(5).toStdString();
+        if (w1.captured(5).startsWith("{")) guidRight = std::max(guidRight, w1.captured(3).toDouble());
+        if (w1.captured(5) == "Machine") nextLeft = std::min(nextLeft, w1.captured(1).toDouble());
+    }
+    EXPECT_GT(words, 20);
+    // The Guid column is as wide as its GUIDs and the gap (a sixth of an
+    // inch), not the screen's 900 pixels.
+    ASSERT_GT(guidRight, 0);
+    EXPECT_GT(nextLeft - guidRight, 6.0);
+    EXPECT_LT(nextLeft - guidRight, 24.0);
+}
+
 TEST_F(GpoList, AReloadUnloadsTheScreenSoItNeverShowsAReplacedDataSet) {
     GPOSelect* w = OpenList();
     QPointer<GPOSelect> old(w);
@@ -526,6 +601,11 @@ TEST(GpoListOnTheSample, ListsEverySampleGpoWithItsWarnings) {
     EXPECT_GT(warnings, 0);
     delete w;
     delete MainVarnekFrm.data();
+}
+
+TEST_F(GpoList, EveryAltKeyOfTheBarReachesItsMenu) {
+    GPOSelect* w = OpenList();
+    EXPECT_EQ(menukeys::Faults(w, w->menuBar()).join("\n").toStdString(), "");
 }
 
 }  // namespace

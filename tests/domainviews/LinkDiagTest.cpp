@@ -5,6 +5,7 @@
 #include "../viewer/StartOnSample.h"
 #include "DomainViewsFixture.h"
 #include "LoadWindowRecorder.h"
+#include "MenuKeys.h"
 
 #include "acquisition/Links.h"
 #include "acquisition/LoadControl.h"
@@ -985,4 +986,10 @@ TEST_F(LinkDiagram, TheTopBoxesAndTheirButtonsAreInsideThePaneFrame) {
         }
     EXPECT_GT(checked, 0);
     SaveShot(w, "linkdiag.png");
+}
+
+TEST_F(LinkDiagram, EveryAltKeyOfTheBarReachesItsMenu) {
+    LinkDiag* w = Open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(menukeys::Faults(w, w->menuBar()).join("\n").toStdString(), "");
 }

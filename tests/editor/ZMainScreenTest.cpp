@@ -1,6 +1,7 @@
 // The template editor window's start-up in the Quintal edition and as screen
 // 6, its developer entries, its save prompt on every close and clear, and
 // the data-set reload that asks it first.
+#include "MenuKeys.h"
 #include "ZMainScreenTestSupport.h"
 
 #include "acquisition/DomainInfo.h"
@@ -445,6 +446,8 @@ TEST_F(ZMainScreenTest, EachMenuOfTheBarHasAnAltKeyOfItsOwnAndTabLeadsFromTheTre
     for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
         EXPECT_EQ(it.value().size(), 1) << it.value().join(", ").toStdString();
     EXPECT_EQ(byKey.value(QKeySequence(Qt::ALT | Qt::Key_F)), QStringList({"&File"}));
+    // Each key reaches its menu, whatever hidden entries mark the same letter.
+    EXPECT_EQ(menukeys::Faults(&w, w.menuBar()).join("\n").toStdString(), "");
     // From the tree, Tab reaches the policy list next.
     w.tree->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.tree->hasFocus(); }));

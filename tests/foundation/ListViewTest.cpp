@@ -297,3 +297,26 @@ TEST(ListViewHeader, ACutTitleShowsWholeAsTooltipAndOneThatFitsShowsNone) {
     list->headerItem()->setToolTip(2, QStringLiteral("Last change"));
     EXPECT_EQ(HeaderTip(list, 2), QStringLiteral("Last change"));
 }
+
+// A name longer than a column's share of the list is not cut while the
+// columns beside it leave free width: that width goes to the name first,
+// and only what is left stretches the last column.
+TEST(ListViewColumns, FreeWidthGoesToACutNameBeforeTheLastColumn) {
+    QTreeWidget list;
+    SetUpListView(&list);
+    list.setColumnCount(2);
+    list.setHeaderLabels({"Name", "Source Policy"});
+    list.resize(700, 300);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const QString name = "A setting name long enough to take more than its share of the list's width";
+    list.addTopLevelItem(new QTreeWidgetItem(QStringList{name, "Default Domain"}));
+    FitColumnsToContents(&list, true);
+    const auto needs = [&](int c) { return static_cast<const QAbstractItemView&>(list).sizeHintForColumn(c); };
+    const int nameNeeds = needs(0);
+    ASSERT_GT(nameNeeds, list.contentsRect().width() * FittedColumnShare) << "the name must pass the share";
+    ASSERT_LT(nameNeeds + needs(1), list.viewport()->width()) << "both must fit";
+    EXPECT_GE(list.columnWidth(0), nameNeeds);
+    EXPECT_GE(list.columnWidth(1), needs(1));
+    EXPECT_LE(list.columnWidth(0) + list.columnWidth(1), list.viewport()->width());
+}

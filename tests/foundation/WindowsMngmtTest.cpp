@@ -24,7 +24,9 @@ namespace {
 // by hand, a layout table, geometry kept in the registry.
 class LayoutForm : public QWidget {
 public:
-    explicit LayoutForm(bool storeGeometry = true) : storeGeometry_(storeGeometry) {
+    // With an owner it is a window of its own over that one, as a dialog is.
+    explicit LayoutForm(bool storeGeometry = true, QWidget* owner = nullptr)
+        : QWidget(owner, owner ? Qt::Window : Qt::WindowFlags()), storeGeometry_(storeGeometry) {
         setObjectName(QStringLiteral("LayoutForm"));
         resize(400, 300);
         move(40, 30);
@@ -95,6 +97,13 @@ void StoreWindowsMngmtTest(const QString& name, const QString& value) {
 }
 
 QSize ScreenPixels() { return QGuiApplication::primaryScreen()->availableGeometry().size(); }
+
+// Whether a window's rectangle is in the middle of another; the offscreen
+// platform puts a client a frame's margin (a few pixels) from its place.
+bool Centred(const QRect& window, const QRect& on) {
+    const QPoint off = window.center() - on.center();
+    return std::abs(off.x()) <= 3 && std::abs(off.y()) <= 3;
+}
 }  // namespace
 
 TEST(FormLayout, ControlsMoveAndStretchByTheirShares) {
@@ -182,12 +191,13 @@ TEST(FormLayout, ParkedControlKeepsItsOffsetThroughResizes) {
     EXPECT_EQ(parked->x(), 90);
 }
 
-TEST(FormGeometry, FirstRunKeepsTheDesignedGeometryAndCloseStoresIt) {
+TEST(FormGeometry, FirstRunCentresTheDesignedSizeAndCloseStoresIt) {
     auto form = std::make_unique<LayoutForm>();
     form->Load(ListWindowTable());
     form->show();
     EXPECT_EQ(form->size(), QSize(400, 300));
-    EXPECT_EQ(form->pos(), QPoint(40, 30));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(Centred(form->geometry(), area)) << form->x() << "," << form->y();
     EXPECT_TRUE(StoredWindowsMngmtTest(QStringLiteral("FormWidth")).isEmpty());
 
     form->resize(520, 380);
@@ -255,8 +265,30 @@ TEST(FormGeometry, NothingIsAppliedWithoutAStoredWidth) {
         LayoutForm form;
         form.Load(ListWindowTable());
         form.show();
-        EXPECT_EQ(QRect(form.pos(), form.size()), QRect(40, 30, 400, 300)) << width.toStdString();
+        EXPECT_EQ(form.size(), QSize(400, 300)) << width.toStdString();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(Centred(form.geometry(), area)) << width.toStdString();
     }
+}
+
+// A window opened over another without a stored place opens in the middle
+// of it; one that would reach past the screen's edge is pulled fully onto it.
+TEST(FormGeometry, WithoutAStoredPlaceAWindowOpensCentredOnItsOwnerAndWhollyOnTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(area.left() + 20, area.top() + 10, 500, 400);
+    owner.show();
+    LayoutForm form(true, &owner);
+    form.Load(ListWindowTable());
+    form.show();
+    EXPECT_TRUE(Centred(form.geometry(), owner.geometry())) << form.x() << "," << form.y();
+    // An owner at the screen's corner: the window stays whole on the screen.
+    owner.move(area.topLeft());
+    owner.resize(100, 80);
+    LayoutForm corner(true, &owner);
+    corner.Load(ListWindowTable());
+    corner.show();
+    EXPECT_TRUE(area.contains(corner.frameGeometry())) << corner.x() << "," << corner.y();
 }
 
 TEST(FormGeometry, MaximisedWindowStoresItsNormalGeometry) {

@@ -2,6 +2,7 @@
 // rules make (golden files), the load sequence and its caption, the display
 // commands (node click, find, Show Times, Reset Columns, the type box, the
 // tooltip, the splitter, Print selected..), and the launch screen.
+#include "MenuKeys.h"
 #include "TestWorld.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
@@ -480,4 +481,34 @@ TEST(EnvLogFrm, TheTabsTreesAndListsGrowWithTheWindow) {
     EXPECT_EQ(w.ListView1[0]->size(), list + QSize(140, 100));
     EXPECT_EQ(w.TreeView1[0]->size(), tree + QSize(60, 100));
     EXPECT_EQ(w.ListView3->size(), history + QSize(200, 70));
+}
+
+TEST(EnvLogFrmDisplay, EveryAltKeyOfTheBarReachesItsMenu) {
+    EnvLogFrm w;
+    w.Timer1->stop();
+    EXPECT_EQ(menukeys::Faults(&w, w.MenuBar).join("\n").toStdString(), "");
+}
+
+// At the opening size, the tree pane shows each run node ("Computer
+// processing started ...") whole; a width the user chose stays as chosen.
+TEST(EnvLogFrmDisplay, TheRunNodesShowWholeAtTheOpeningSize) {
+    SomeExtensions();
+    EnvLogFrm w;
+    w.show();
+    LoadFile(w, Fixture("logs/gpsvc-run.log"), false);
+    for (int t : {0, 1}) {
+        QTreeView* tree = w.TreeView1[size_t(t)];
+        const std::span<const qint32> runs = LogTabs[size_t(t)].Children(0);
+        ASSERT_FALSE(runs.empty()) << t;
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        for (const qint32 run : runs) {
+            const QModelIndex node = w.TreeModels[size_t(t)]->NodeIndex(run);
+            const int right =
+                tree->visualRect(node).left() + tree->itemDelegateForIndex(node)->sizeHint(option, node).width();
+            EXPECT_LE(right, tree->viewport()->width()) << t << ": " << node.data().toString().toStdString();
+        }
+        // The list beside it keeps its place right of the tree.
+        EXPECT_GT(w.ListView1[size_t(t)]->geometry().left(), tree->geometry().right());
+    }
 }

@@ -7,6 +7,7 @@
 #include "logviewer/EnvLogFrm.h"
 #include "logviewer/EnvLogHistory.h"
 #include "logviewer/LogTree.h"
+#include "platform/Env.h"
 #include "runstate/StartupState.h"
 
 #include <gtest/gtest.h>
@@ -261,9 +262,11 @@ TEST(HistoryTab, TurnedToWhileTheOtherTabsFillItWaitsForTheFill) {
 TEST(HistoryTab, NoStateKeySaysSoAndTriesAgainNextVisit) {
     WriteHive(kBias);
     HistoryWindow h;
-    testworld::Ui().AnswerMsgBox(vbOK,
-                                 "No Group Policy performance data found.\r\rNote: Performance data is not "
-                                 "generated on Windows 2000 prior to  XP");
+    // The box names the machine and the key it read.
+    testworld::Ui().AnswerMsgBox(
+        vbOK, "No Group Policy performance data found.\rRead: " + ComputerName() +
+                  " HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Group "
+                  "Policy\\State\r\rNote: Performance data is not generated on Windows 2000 prior to  XP");
     h.Visit();
     EXPECT_EQ(h.w.ListView2->topLevelItemCount(), 0);
     EXPECT_FALSE(h.w.HistoryLoaded);

@@ -240,6 +240,37 @@ TEST(LogOptions, ADeniedKeyListsItsFailedWritesAndTheNextOkStartsEmpty) {
     EXPECT_TRUE(TheUiLogOptionsTest().AllAnswered());
 }
 
+// A machine without the Preferences extension opens the window with an
+// empty list that says why; one with it does not show the word.
+TEST(LogOptions, AnEmptyPreferenceListSaysWhy) {
+    Extensions();
+    EnvLogFrm::ByFile = false;
+    EnvLogFrm::MachineName.clear();
+    WriteFile(World() + "/machines/TESTPC/registry/HKEY_LOCAL_MACHINE.reg",
+              "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n");
+    Viewer v;
+    OnOptions([](EnvLogOptions* o) {
+        o->show();
+        EXPECT_EQ(o->ListView1->topLevelItemCount(), 0);
+        EXPECT_TRUE(o->NoPreferences->isVisible());
+        EXPECT_TRUE(o->NoPreferences->text().startsWith(
+            "No Group Policy Preferences extension is registered on this computer: no key under "
+            "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\GPExtensions names "
+            "gpprefcl.dll"))
+            << o->NoPreferences->text().toStdString();
+        EXPECT_TRUE(o->ListView1->viewport()->rect().contains(o->NoPreferences->geometry()));
+    });
+    v.w.SetOptions->trigger();
+    WriteMachine("TESTPC", 0x10002);
+    OnOptions([](EnvLogOptions* o) {
+        o->show();
+        EXPECT_EQ(o->ListView1->topLevelItemCount(), 2);
+        EXPECT_FALSE(o->NoPreferences->isVisible());
+    });
+    v.w.SetOptions->trigger();
+    EXPECT_TRUE(TheUiLogOptionsTest().AllAnswered());
+}
+
 TEST(LogOptions, AMachineOutOfReachOpensNoWindow) {
     Extensions();
     EnvLogFrm::ByFile = false;

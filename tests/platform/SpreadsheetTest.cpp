@@ -71,6 +71,48 @@ TEST_F(Spreadsheet, WorkbookBecomesAnXlsxInTempWhenShown) {
     EXPECT_EQ(TempFiles().size(), 1);
 }
 
+// The dates the lists show are date cells, formatted as they were shown:
+// a day count, whatever the row's boldness; texts that only look like
+// dates stay text.
+TEST_F(Spreadsheet, DatesAsTheListsShowThemAreDateCells) {
+    auto app = SpreadsheetApplication::Create();
+    ASSERT_TRUE(app);
+    SpreadsheetSheet* sheet = app->AddWorkbook("GPOs")->Worksheet(1);
+    const struct {
+        const char* text;
+        const char* value;   // the cell's stored value
+        const char* format;  // empty: no date
+    } cases[] = {
+        {"30-Oct-25", "45960", "dd-mmm-yy"},
+        {"01-Jan-99", "36161", "dd-mmm-yy"},
+        {"17-Dec-26 14:30", "46373.604166666664", "dd-mmm-yy hh:mm"},
+        {"05 May 2024 06:00:00", "45417.25", "dd mmm yyyy hh:mm:ss"},
+        {"2024-05-01 10:00", "45413.416666666664", "yyyy-mm-dd hh:mm"},
+        {"2024-05-01", "45413", "yyyy-mm-dd"},
+        {"31-Feb-25", "31-Feb-25", ""},
+        {"30-Oct-25 policy", "30-Oct-25 policy", ""},
+        {"12345678901", "12345678901", ""},
+    };
+    int row = 1;
+    sheet->SetRowBold(1);
+    for (const auto& c : cases) sheet->SetCell(row++, 1, c.text);
+    ASSERT_TRUE(app->SetVisible(true));
+    const xlsx::Book read = xlsx::Read(LastSpreadsheetFile());
+    const xlsx::Sheet& s = read.sheets[0];
+    row = 1;
+    for (const auto& c : cases) {
+        const bool date = *c.format != 0;
+        EXPECT_EQ(s.Type(row, 1), date || QString(c.text).toDouble() != 0 ? "n" : "s") << c.text;
+        if (date)
+            EXPECT_NEAR(s.Text(row, 1).toDouble(), QString(c.value).toDouble(), 1e-6) << c.text;
+        else
+            EXPECT_EQ(s.Text(row, 1), c.value) << c.text;
+        EXPECT_EQ(read.NumberFormat(s.Style(row, 1)), c.format) << c.text;
+        ++row;
+    }
+    EXPECT_TRUE(read.Bold(s.Style(1, 1)));
+}
+
 TEST_F(Spreadsheet, SheetNamesFollowTheApplicationRules) {
     auto app = SpreadsheetApplication::Create();
     SpreadsheetWorkbook* book = app->AddWorkbook("x");

@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -121,12 +125,36 @@ TEST(ConsoleUi, DesktopServicesGiveTheNoDisplayAnswers) {
     ExistingHelpWindow()->close();
 }
 
-TEST(QtFileFilter, PatternsMatchNamesWithoutRegardToCase) {
-    EXPECT_EQ(QtFilter("Text Files (.TXT)|*.TXT|All Files|*.*"), "Text Files (*.[tT][xX][tT]);;All Files (*)");
-    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(CaseFreePattern("*.TXT")));
-    for (const char* name : {"Varnek.TXT", "results.txt", "Mixed.TxT"}) EXPECT_TRUE(re.match(name).hasMatch()) << name;
-    EXPECT_FALSE(re.match("Varnek.TXT.bak").hasMatch());
-    EXPECT_EQ(CaseFreePattern("*.[1]?"), "*.[1]?");
+// The report file dialog shows its patterns as a user reads them, and lists
+// the names they match in any letter case.
+TEST(QtFileFilter, PatternsShowInLowerCaseAndMatchNamesWithoutRegardToCase) {
+    EXPECT_EQ(QtFilter("Text Files (.TXT)|*.TXT|All Files|*.*"), "Text Files (*.txt);;All Files (*)");
+    EXPECT_EQ(QtFilter("Templates|*.ADM;*.ADMX"), "Templates (*.adm *.admx)");
+    const QString dir = testworld::Root() + "/reports";
+    for (const char* name : {"Varnek.TXT", "results.txt", "Mixed.TxT", "other.log", "Varnek.TXT.bak"})
+        testworld::WriteFile(dir + "/" + name, "x");
+    FileDialogRequest request;
+    request.title = "Select Destination file";
+    request.initialDir = dir;
+    request.filter = "Text Files (.TXT)|*.TXT|All Files|*.*";
+    std::unique_ptr<QFileDialog> dialog = MakeFileDialog(request, true);
+    dialog->show();
+    EXPECT_EQ(dialog->nameFilters(), (QStringList{"Text Files (*.txt)", "All Files (*)"}));
+    auto* combo = dialog->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->currentText(), "Text Files (*.txt)");
+    auto* view = dialog->findChild<QListView*>("listView");
+    ASSERT_TRUE(view);
+    const auto listed = [&] {
+        QStringList names;
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r)
+            names << view->model()->index(r, 0, root).data().toString();
+        names.sort();
+        return names;
+    };
+    const QStringList expected{"Mixed.TxT", "Varnek.TXT", "results.txt"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == expected; }, 10000)) << listed().join(", ").toStdString();
 }
 
 // A box with a text shorter than its title is still wide enough for the title.

@@ -3,6 +3,7 @@
 // per domain, the comparison with the first controller that answered, the
 // hidden columns, the detail under the pointer, printing, a collect run
 // and the archive that shows its report again.
+#include "MenuKeys.h"
 #include "scanning/CheckSynch.h"
 #include "scanning/Module1.h"
 #include "scanning/SynchErrorList.h"
@@ -13,6 +14,7 @@
 #include "acquisition/DomainInfo.h"
 #include "acquisition/LoadControl.h"
 #include "app/Wiring.h"
+#include "foundation/ListColumns.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/PrintMsgBox.h"
 #include "foundation/Reports.h"
@@ -155,7 +157,7 @@ TEST_F(ReplicationCheck, NineDomainsGetNineTabsEachWithItsOwnGrid) {
     Check(w, 1, {{9, {"DC9", true, {{kG1, "Alpha", 1, 1, ""}}}}});
     EXPECT_EQ(Titles(w->ListView1[9]), (QStringList{"Server", "Offline", "Alpha"}));
     EXPECT_EQ(w->ListView1[9]->topLevelItem(0)->text(2), "0-1");
-    EXPECT_EQ(w->windowTitle(), "Finished Processing ");
+    EXPECT_EQ(w->windowTitle(), "Replication Check - Finished Processing");
 }
 
 TEST_F(ReplicationCheck, TheNavigationBarOpensTheScreenAndCellsShowSixteenBitMachineParts) {
@@ -215,7 +217,7 @@ TEST_F(ReplicationCheck, TheComparisonMarksDisagreementsAndListsThemWithTheirAge
     EXPECT_EQ(SynchErrorRows[2].Age, "");
     EXPECT_TRUE(w->ShowErrorList->isEnabled());
     EXPECT_TRUE(w->HideNoErrors->isVisible());
-    EXPECT_EQ(w->windowTitle(), "Finished Processing ");
+    EXPECT_EQ(w->windowTitle(), "Replication Check - Finished Processing");
 
     // The same disagreement found again is listed again.
     Check(w, 1, FourControllers());
@@ -335,7 +337,7 @@ TEST_F(ReplicationCheck, TheProgramsCheckRunsTheScanMasterForTheVersionsOnly) {
     w->CheckSynchBut[1]->trigger();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_TRUE(versionsOnly);
-    EXPECT_EQ(w->windowTitle(), "Finished Processing ");
+    EXPECT_EQ(w->windowTitle(), "Replication Check - Finished Processing");
 }
 
 TEST_F(ReplicationCheck, ErrorListShowsPrefixesAndAgesAndForgetsItsRowsWhenClosed) {
@@ -453,24 +455,30 @@ TEST_F(ReplicationCheck, AReportReadsAtMost200TitlesAndFitsItsLinesToThem) {
     EXPECT_TRUE(g.Rows.empty());
 }
 
-// GPO headers too narrow for their names show them whole as tooltips, and
-// two names with the same start are cut where they differ, not before.
-TEST_F(ReplicationCheck, GpoHeadersNameTheirGpoWholeAndNamesAlikeCanBeToldApart) {
+// Every header shows its whole title, GPO names that start alike and the
+// server's own column included; each title is its header's tooltip too.
+TEST_F(ReplicationCheck, EveryHeaderShowsItsWholeTitle) {
     CheckSynch* w = Open();
     const QString controllers = "Default Domain Controllers Policy", domain = "Default Domain Policy";
     Check(w, 0,
           {{1, {"DC1", true, {{kG1, "Commerce", 1, 1, ""}, {kG2, controllers, 1, 1, ""}, {kG3, domain, 1, 1, ""}}}}});
     QTreeWidget* list = w->ListView1[1];
     const QStringList titles = Titles(list);
-    const int commerce = titles.indexOf("Commerce"), a = titles.indexOf(controllers), b = titles.indexOf(domain);
-    ASSERT_GT(commerce, 0) << titles.join("|").toStdString();
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
-    for (int c : {commerce, a, b}) EXPECT_EQ(list->headerItem()->toolTip(c), titles[c]);
+    ASSERT_GT(titles.indexOf(controllers), 0) << titles.join("|").toStdString();
     const QFontMetrics metrics(list->header()->font());
-    const QString ellipsis(QChar(0x2026));
-    EXPECT_GE(list->columnWidth(a), metrics.horizontalAdvance("Default Domain C" + ellipsis));
-    EXPECT_GE(list->columnWidth(b), metrics.horizontalAdvance("Default Domain P" + ellipsis));
-    // A name like no other keeps the grid's width.
-    EXPECT_LT(list->columnWidth(commerce), metrics.horizontalAdvance("Commerce"));
+    for (int c = 0; c < titles.size(); ++c) {
+        EXPECT_EQ(list->headerItem()->toolTip(c), titles[c]);
+        EXPECT_GT(list->columnWidth(c), metrics.horizontalAdvance(titles[c])) << titles[c].toStdString();
+    }
+    w->show();
+    for (int c = 0; c < titles.size(); ++c) EXPECT_FALSE(HeaderCutsTitle(list->header(), c)) << titles[c].toStdString();
+}
+
+TEST_F(ReplicationCheck, EveryAltKeyOfTheBarReachesItsMenu) {
+    testworld::WriteFile(testworld::World() + "/env", "USERDNSDOMAIN=corp.invalid\n");
+    InstallReplicationWiring();
+    ShowScreen(4);
+    auto* w = static_cast<CheckSynch*>(CheckSynchWindow(false));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(menukeys::Faults(w, w->menuBar()).join("\n").toStdString(), "");
 }

@@ -3,6 +3,7 @@
 // grids, the window with a stand-in scanner whose side the test plays with
 // the record routines, and a full scan from the results screen through real
 // Scanner processes.
+#include "MenuKeys.h"
 #include "WorkstationsFixture.h"
 
 #include "app/Wiring.h"
@@ -874,6 +875,47 @@ TEST_F(ScanFromResults, TwelveWorkstationsAreScannedByRealScannersIntoTheRecords
     EXPECT_EQ(w->List1[0]->selectedItems()[0]->text(), "PC10");
     EXPECT_EQ(record("PC10").WinVersion, "10.0.22631 Windows 10 Pro");
     EXPECT_TRUE(ScannersEnded());
+}
+
+// A machine whose registry the world does not hold (a domain controller
+// reached through its SYSVOL share alone, or one whose hives are empty) is
+// not a scanned machine with nothing: it stays unscanned, and the close says
+// it could not be accessed.
+TEST_F(ScanFromResults, AMachineWithoutARegistryToReadStaysUnscannedAndTheCloseSaysWhy) {
+    Machine("PC1", "WS1");
+    QDir().mkpath(testworld::World() + "/machines/DC1/shares/SYSVOL");
+    testworld::AddMachine("DC2");  // an empty registry folder
+    ShowScreen(5);
+    auto* w = qobject_cast<GrpPol*>(GrpPolWindow(false));
+    ASSERT_TRUE(w);
+    Workstations.assign(1, Workstation());
+    for (const char* name : {"DC1", "DC2", "PC1"}) AddWorkstation(name, 1);
+    w->RefreshScreen();
+    ASSERT_EQ(w->List1[1]->count(), 3);
+    w->List1[1]->selectAll();
+    testworld::Ui()
+        .AnswerModal([](QDialog* d) {
+            static_cast<MonitorScans*>(d)->Timer1->setInterval(50);
+            return d->exec();
+        })
+        .AnswerMsgBox(vbOK, "2 workstations could not be accessed.");
+    QTest::mouseClick(w->Scan[1], Qt::LeftButton);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(Rows(w->List1[0]), QStringList{"PC1"});
+    EXPECT_EQ(Rows(w->List1[1]), (QStringList{"DC1", "DC2"}));
+    for (size_t i = 1; i < Workstations.size(); ++i)
+        if (Workstations[i].Name.startsWith("DC")) {
+            EXPECT_EQ(Workstations[i].ScanTime, 0) << Workstations[i].Name.toStdString();
+            EXPECT_TRUE(Workstations[i].WinVersion.isEmpty());
+        }
+    EXPECT_TRUE(ScannersEnded());
+}
+
+TEST_F(ScanFromResults, EveryAltKeyOfTheBarReachesItsMenu) {
+    ShowScreen(5);
+    auto* w = qobject_cast<GrpPol*>(GrpPolWindow(false));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(menukeys::Faults(w, w->menuBar()).join("\n").toStdString(), "");
 }
 
 // ---- A version check against the test domain controllers ----

@@ -2,6 +2,7 @@
 // results screen and driven through its controls: counts, statuses, both
 // layouts, the view filters, red rows, sorting, printing, the match counts,
 // Hide, Delete and Reshow All; the counting itself over small tables.
+#include "MenuKeys.h"
 #include "WorkstationsFixture.h"
 
 #include "app/Wiring.h"
@@ -431,4 +432,9 @@ TEST_F(MatchCounting, DamagedRangesAndAnEmptyListCountOnlyMachines) {
     EXPECT_EQ(SummaryEntries.size(), 1u);
     EXPECT_EQ(PaddedNumber(7), "     7");
     EXPECT_EQ(PaddedNumber(65535), " 65535");
+}
+
+TEST_F(SummarySheet, EveryAltKeyOfTheBarReachesItsMenu) {
+    testworld::Ui().AnswerMsgBox(vbOK, kMessage + "\rBeta");
+    WithSheet([](GPOSummary* s) { EXPECT_EQ(menukeys::Faults(s, s->MenuBar).join("\n").toStdString(), ""); });
 }

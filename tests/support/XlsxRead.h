@@ -65,9 +65,13 @@ struct Sheet {
 
 struct Book {
     std::vector<Sheet> sheets;
-    std::vector<bool> boldStyles;  // cellXfs index -> its font is bold
+    std::vector<bool> boldStyles;        // cellXfs index -> its font is bold
+    std::vector<QString> numberFormats;  // cellXfs index -> its custom number format, or empty
 
     bool Bold(int style) const { return style >= 0 && size_t(style) < boldStyles.size() && boldStyles[size_t(style)]; }
+    QString NumberFormat(int style) const {
+        return style >= 0 && size_t(style) < numberFormats.size() ? numberFormats[size_t(style)] : QString();
+    }
 };
 
 // Sheets in workbook order; their parts are xl/worksheets/sheet<n>.xml.
@@ -84,9 +88,14 @@ inline Book Read(const QString& path) {
     std::vector<bool> boldFonts;
     for (pugi::xml_node font : styles.child("styleSheet").child("fonts").children("font"))
         boldFonts.push_back(bool(font.child("b")));
+    std::map<unsigned, QString> formatCodes;
+    for (pugi::xml_node f : styles.child("styleSheet").child("numFmts").children("numFmt"))
+        formatCodes[f.attribute("numFmtId").as_uint()] = QString::fromUtf8(f.attribute("formatCode").value());
     for (pugi::xml_node xf : styles.child("styleSheet").child("cellXfs").children("xf")) {
         const size_t font = xf.attribute("fontId").as_uint();
         book.boldStyles.push_back(font < boldFonts.size() && boldFonts[font]);
+        const auto code = formatCodes.find(xf.attribute("numFmtId").as_uint());
+        book.numberFormats.push_back(code == formatCodes.end() ? QString() : code->second);
     }
 
     int n = 0;

@@ -18,8 +18,10 @@
 
 #include "ScreenshotCuts.h"
 #include "ScreenshotUi.h"
+#include "logviewer/EnvLogOptions.h"
 
 #include <QApplication>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
@@ -89,6 +91,38 @@ int main(int argc, char** argv) {
         }
         Err() << "wrote " << big << " (" << window.width() << "x" << window.height() << ")" << Qt::endl;
         cut += screenshot::CutInWindow(&window);
+    }
+    // The run nodes show whole in the tree pane at the opening size, as
+    // the lists' cells are checked (the other nodes show whole as tooltips).
+    window.showNormal();
+    QApplication::processEvents();
+    for (int t : {0, 1}) {
+        QTreeView* runs = window.TreeView1[size_t(t)];
+        QStyleOptionViewItem option;
+        option.initFrom(runs);
+        for (const qint32 run : LogTabs[size_t(t)].Children(0)) {
+            const QModelIndex node = window.TreeModels[size_t(t)]->NodeIndex(run);
+            if (runs->visualRect(node).left() + runs->itemDelegateForIndex(node)->sizeHint(option, node).width() >
+                runs->viewport()->width()) {
+                Err() << "the run node \"" << node.data().toString() << "\" is cut" << Qt::endl;
+                ++cut;
+            }
+        }
+    }
+    // Log Options, as File > Set Logging Options opens it, into the
+    // maximised picture's folder: its lists are checked too.
+    if (argc == 5) {
+        const QString folder = QString::fromLocal8Bit(argv[4]).section(QLatin1Char('/'), 0, -2);
+        EnvLogOptions options(&window);
+        options.show();
+        QApplication::processEvents();
+        const QString picture = folder + QStringLiteral("/solvane-logoptions.png");
+        if (!options.grab().save(picture, "PNG")) {
+            Err() << "cannot write " << picture << Qt::endl;
+            return 1;
+        }
+        Err() << "wrote " << picture << Qt::endl;
+        cut += screenshot::CutInWindow(&options);
     }
     // The pictures are written either way, to be looked at.
     if (cut > 0) {

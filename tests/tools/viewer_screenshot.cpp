@@ -47,6 +47,7 @@
 #include <QHeaderView>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextStream>
 #include <QTreeWidget>
@@ -92,6 +93,11 @@ int Save(QWidget* window, const QString& output, bool* failed) {
     }
     Err() << "wrote " << output << Qt::endl;
     int cut = screenshot::CutInWindow(window);
+    // A window opens whole on the screen.
+    if (window->isWindow() && !window->screen()->availableGeometry().contains(window->frameGeometry())) {
+        Err() << output << ": the window reaches off the screen" << Qt::endl;
+        *failed = true;
+    }
     if (maximisedFolder.isEmpty()) return cut;
     window->showMaximized();
     QApplication::processEvents();
@@ -383,6 +389,17 @@ int main(int argc, char** argv) {
             } else {
                 cut += Save(results, maximisedFolder + QStringLiteral("/varnek-results.png"), &failed);
             }
+        }
+        // The replication check ("Repl"), opened as the bar opens it on a
+        // domain workstation: its grid's headers are checked like any list's.
+        MainScreens[4].Prepare();
+        RestoreAndShowForm(MainScreens[4].Window(true));
+        QApplication::processEvents();
+        if (QWidget* replication = MainScreens[4].Window(false); replication && replication->isVisible()) {
+            cut += Save(replication, maximisedFolder + QStringLiteral("/varnek-replication.png"), &failed);
+        } else {
+            Err() << "screen 4 did not open" << Qt::endl;
+            failed = true;
         }
     }
     if (failed) return 1;
