@@ -228,23 +228,22 @@ bool LoadingData::WaitingForServer(const QString& server, int waitedMs, int limi
         return true;
     }
     if (waitCancelled_ || CancelFlag) return false;
-    if (waitedMs == 0) return true;
-    if (waitedMs >= kWaitShownAfterMs) {
-        if (!waitShown_) {
-            waitShown_ = true;
-            labelBeforeWait_ = Label1->text();
-            CancelButton->setEnabled(true);
-            CancelButton->show();
-        }
-        // The controller by the name the user gave or the directory listed.
-        const QString prefix = CurrentDomain.ServerPrefix;
-        const QString name =
-            !CurrentDomain.UsedServer.isEmpty() && prefix.compare(server + QLatin1Char('/'), Qt::CaseInsensitive) == 0
-                ? CurrentDomain.UsedServer
-                : server;
-        ShowStatus(
-            QStringLiteral("Waiting for %1 (%2 s of %3 s)...").arg(name).arg(waitedMs / 1000).arg(limitMs / 1000));
+    // A short wait goes by without a word, and without running other
+    // events inside the directory call.
+    if (waitedMs < kWaitShownAfterMs) return true;
+    if (!waitShown_) {
+        waitShown_ = true;
+        labelBeforeWait_ = Label1->text();
+        CancelButton->setEnabled(true);
+        CancelButton->show();
     }
+    // The controller by the name the user gave or the directory listed.
+    const QString prefix = CurrentDomain.ServerPrefix;
+    const QString name =
+        !CurrentDomain.UsedServer.isEmpty() && prefix.compare(server + QLatin1Char('/'), Qt::CaseInsensitive) == 0
+            ? CurrentDomain.UsedServer
+            : server;
+    ShowStatus(QStringLiteral("Waiting for %1 (%2 s of %3 s)...").arg(name).arg(waitedMs / 1000).arg(limitMs / 1000));
     // The buttons act while the controller keeps its answer.
     QCoreApplication::processEvents();
     return !waitCancelled_ && !CancelFlag;

@@ -252,6 +252,31 @@ class LiveHungController : public LiveFaultyDomain {
 protected:
     LiveHungController() { faults = false; }
     void TearDown() override { dc.Freeze(false); }
+
+    // Runs a load in w while the user watches its label: whenever it says
+    // what the load waits for, its text is noted and act runs.
+    QStringList RunWatched(LoadingData& w, const std::function<void()>& act) {
+        QStringList waits;
+        QTimer user;
+        user.setInterval(20);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            const QString text = w.Label1->text();
+            if (!text.startsWith("Waiting for ") || !w.CancelButton->isVisible()) return;
+            if (!waits.contains(text)) waits << text;
+            act();
+        });
+        user.start();
+        bool ran = false;
+        w.Work = [&] {
+            LoadDataSet();
+            ran = true;
+        };
+        w.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 100000));
+        user.stop();
+        QCoreApplication::processEvents();
+        return waits;
+    }
 };
 
 TEST_F(LiveHungController, TheWaitIsShownAndEndsAsAStoppedControllerOnCancelOrAtTheLimit) {
@@ -283,31 +308,14 @@ TEST_F(LiveHungController, TheWaitIsShownAndEndsAsAStoppedControllerOnCancelOrAt
                                                dc.Value("NETBIOS_DOMAIN") + " stopped answering: ");
         DataSetDescription[0] = CurrentPolicyDescription;
         LoadingData w;
-        QStringList waits;
         int cancelled = 0;
-        // The user reads the label and presses Cancel once it says what the
-        // load waits for.
-        QTimer user;
-        user.setInterval(20);
-        QObject::connect(&user, &QTimer::timeout, [&] {
-            const QString text = w.Label1->text();
-            if (!text.startsWith("Waiting for ") || !w.CancelButton->isVisible()) return;
-            if (!waits.contains(text)) waits << text;
+        // The user presses Cancel once the label says what the load waits for.
+        const QStringList waits = RunWatched(w, [&] {
             if (c.cancel && w.CancelButton->isEnabled()) {
                 ++cancelled;
                 QTest::mouseClick(w.CancelButton, Qt::LeftButton);
             }
         });
-        user.start();
-        bool ran = false;
-        w.Work = [&] {
-            LoadDataSet();
-            ran = true;
-        };
-        w.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, 100000));
-        user.stop();
-        QCoreApplication::processEvents();
 
         // The label named the controller and the limit while it waited.
         ASSERT_FALSE(waits.isEmpty());
@@ -330,6 +338,33 @@ TEST_F(LiveHungController, TheWaitIsShownAndEndsAsAStoppedControllerOnCancelOrAt
         EXPECT_EQ(Bytes(WorkFolder + SettingsFile), settings);
         w.ErrorOK_Click();
     }
+}
+
+// Restore pressed while the controller keeps its answer: the wait ends,
+// the last snapshot is read instead, and that needs no box.
+TEST_F(LiveHungController, RestoreDuringTheWaitReadsTheSnapshotWithoutABox) {
+    Load();
+    ASSERT_EQ(label, "Loading Complete");
+    const qint32 gpos = NumGPO[0];
+    const QByteArray stamp = Bytes(WorkFolder + StoredDateFile);
+    ASSERT_TRUE(dc.Freeze());
+    testworld::Ui().Clear();
+    LoadingData w;
+    int pressed = 0;
+    const QStringList waits = RunWatched(w, [&] {
+        if (w.RestoreButton->isVisible() && w.RestoreButton->isEnabled()) {
+            ++pressed;
+            QTest::mouseClick(w.RestoreButton, Qt::LeftButton);
+        }
+    });
+    EXPECT_FALSE(waits.isEmpty());
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(testworld::Ui().Prompts().empty()) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
+    EXPECT_FALSE(DirectoryLost);
+    EXPECT_EQ(NumGPO[0], gpos);
+    EXPECT_EQ(w.Label1->text(), "Loading Complete");
+    EXPECT_EQ(Bytes(WorkFolder + StoredDateFile), stamp);
+    if (w.isVisible()) w.ErrorOK_Click();
 }
 
 }  // namespace
