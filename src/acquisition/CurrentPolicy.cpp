@@ -271,12 +271,21 @@ void LoadGpoSettingsCached(const QString& root, const QString& guid, const QStri
     if (!cacheFile.isEmpty() && UsedFolderExists(usedFolder, usedName))
         RemoveDirectoryTree(usedFolder, QStringLiteral("*.*"), MayExist, 0, false);
     NewSettings.assign(1, SettingEntry{});
-    // Without GPT.INI the folder itself may be missing: that is said once,
-    // and nothing is read (the readers would wait for it to come).
-    if (!gptIniFound && !PathEntryExists(ToLinuxPath(gpoFolder))) {
-        LoadWindow().AddLoadError(QStringLiteral("SYSVOL folder not found: ") + gpoFolder,
-                                  GPOs.size() > 1 ? GPOs.back().name : QString(), domain);
-        return;
+    // Without GPT.INI the folder itself may be missing or closed to the
+    // user: that is said once, and nothing is read (the readers would wait
+    // for GPT.INI to come, and box every file they cannot open).
+    if (!gptIniFound) {
+        const QString linuxFolder = ToLinuxPath(gpoFolder);
+        QString unread;
+        if (FolderAccess(linuxFolder) == 70)
+            unread = QStringLiteral("SYSVOL folder access denied: ");
+        else if (!PathEntryExists(linuxFolder))
+            unread = QStringLiteral("SYSVOL folder not found: ");
+        if (!unread.isEmpty()) {
+            if (GPOs.size() > 1) GPOs.back().FilesUnread = true;
+            LoadWindow().AddLoadError(unread + gpoFolder, GPOs.size() > 1 ? GPOs.back().name : QString(), domain);
+            return;
+        }
     }
     // Without the readers nothing was read, and a cache written now would
     // later stand in for the GPO's real settings.

@@ -24,6 +24,9 @@ std::optional<QString> gUserDnsDomain;
 // "<DNS name>|<server>" of each unreachable preferred server already
 // reported in this run: said once, not at every validation.
 QStringList gPreferredReported;
+// What failed for each controller the last choice of a controller tried,
+// one line each, for the message that none could be used.
+QStringList gCheckFailures;
 
 const bool kRegisteredDomainInfo = (AddPlatformResetHook([] {
                                         gUserDnsDomain.reset();
@@ -155,17 +158,21 @@ bool ValidateDomInfo(DomainEntry& entry) {
                vbOKOnly);
         return false;
     }
-    switch (ResolveDomainControllers(entry)) {
+    gCheckFailures.clear();
+    const DcResolution resolution = ResolveDomainControllers(entry);
+    // Which check failed for each controller tried.
+    const QString failures = gCheckFailures.isEmpty() ? QString() : Cr + Cr + gCheckFailures.join(Cr);
+    switch (resolution) {
         case DcResolution::Resolved: return true;
         case DcResolution::NoneListed:
-            MsgBox(
-                QStringLiteral("Unable to list the Domain Controllers in domain '") + entry.Domain + QLatin1Char('\''),
-                vbOKOnly);
+            MsgBox(QStringLiteral("Unable to list the Domain Controllers in domain '") + entry.Domain +
+                       QLatin1Char('\'') + failures,
+                   vbOKOnly);
             break;
         case DcResolution::NonePassed:
-            MsgBox(
-                QStringLiteral("Unable to locate a Domain controller in domain '") + entry.Domain + QLatin1Char('\''),
-                vbOKOnly);
+            MsgBox(QStringLiteral("Unable to locate a Domain controller in domain '") + entry.Domain +
+                       QLatin1Char('\'') + failures,
+                   vbOKOnly);
             break;
     }
     FailedDomains.push_back(entry.DNSName);
@@ -220,14 +227,39 @@ bool CheckServer(DomainEntry& entry) {
     const QString server = entry.UsedServer;
     if (server.isEmpty()) return false;
     QString result, address;
+    qint32 echo = 0;
     bool ok = false;
-    if (!PingHost(server, result, 0, address, false)) {
+    const QString prefix = server.contains(QLatin1Char('.'))
+                               ? server + QLatin1Char('/')
+                               : server + QLatin1Char('.') + entry.DNSName + QLatin1Char('/');
+    bool reached = PingHost(server, result, 0, address, false, &echo);
+    QString failure;
+    if (reached) {
+        DebugLog(QStringLiteral("Successflly pinged ") + server);
+    } else if (result == PingOffline) {
+        // ICMP may be closed to this user or dropped on the way while the
+        // directory answers: its LDAP port gets the same time to take a
+        // connection.
+        const QString ping =
+            echo < 0 ? QStringLiteral("the ping could not be sent") : QStringLiteral("the ping got no answer");
+        QString why;
+        if (ProbeLdapPort(prefix.left(prefix.size() - 1), MinimumPingTimeout, why) == 0) {
+            reached = true;
+            DebugLog(ping + QStringLiteral("; ") + server + QStringLiteral(" answered on its LDAP port"));
+        } else {
+            failure = server + QStringLiteral(": ") + ping +
+                      QStringLiteral(", and its LDAP port took no connection (") + why + QLatin1Char(')');
+        }
+    } else {
+        failure =
+            server + QStringLiteral(": ") +
+            (result == PingNotInDns ? QStringLiteral("the name does not resolve")
+                                    : QStringLiteral("the name cannot be resolved (") + result + QLatin1Char(')'));
+    }
+    if (!reached) {
         result = QStringLiteral("Unable to Ping");
     } else {
-        DebugLog(QStringLiteral("Successflly pinged ") + server);
-        entry.ServerPrefix = server.contains(QLatin1Char('.'))
-                                 ? server + QLatin1Char('/')
-                                 : server + QLatin1Char('.') + entry.DNSName + QLatin1Char('/');
+        entry.ServerPrefix = prefix;
         if (TestADAccess(entry.ServerPrefix + entry.DomainStructure)) {
             entry.RootDirectory = QStringLiteral("\\\\") + server + QStringLiteral("\\Sysvol\\") + entry.DNSName +
                                   QStringLiteral("\\Policies\\");
@@ -235,8 +267,11 @@ bool CheckServer(DomainEntry& entry) {
             ok = true;
         } else {
             result = QStringLiteral("Unable to access Active Directory");
+            failure = server + QStringLiteral(": the directory could not be read (") +
+                      DirectoryErrorDescription().trimmed() + QLatin1Char(')');
         }
     }
+    if (!failure.isEmpty()) gCheckFailures << failure;
     DebugLog(QStringLiteral("CheckServer result for ") + server + QStringLiteral(" =") + result);
     return ok;
 }

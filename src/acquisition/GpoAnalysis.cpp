@@ -21,10 +21,14 @@ std::vector<GpoFinding> AnalyseGpoFindings(short k) {
         };
         const qint32 machine = SideSettingCount(gpo, 0, 1);
         const qint32 user = SideSettingCount(gpo, 1, 1);
-        if (machine != 0 || user != 0) {
-            const bool machineOff = (gpo.Flags & 2) != 0;
-            const bool userOff = (gpo.Flags & 1) != 0;
-            const quint32 version = quint32(gpo.VersionNumber);
+        const bool machineOff = (gpo.Flags & 2) != 0;
+        const bool userOff = (gpo.Flags & 1) != 0;
+        const quint32 version = quint32(gpo.VersionNumber);
+        // A GPO whose folder could not be read has its own row saying so; its
+        // missing rows and GPT.INI version are no finding about it.
+        if (gpo.FilesUnread) {
+            // nothing about its contents
+        } else if (machine != 0 || user != 0) {
             if (machineOff && machine != 0) add("The Machine component has settings but has been disabled");
             if (!machineOff && machine == 0 && (version & 0xFFFFu) != 0) add("The Machine component can be disabled");
             if (userOff && user != 0) add("The User component has settings but has been disabled");
@@ -33,7 +37,7 @@ std::vector<GpoFinding> AnalyseGpoFindings(short k) {
             add("Empty ");
         }
         if (!linked.contains(g)) add("Not linked to any OU");
-        if (quint32(gpo.VersionNumber) != gpo.RevisionNumber) add("Version Mismatch", true);
+        if (!gpo.FilesUnread && quint32(gpo.VersionNumber) != gpo.RevisionNumber) add("Version Mismatch", true);
     }
 
     const qint32 lastLink = std::min<qint32>(FirstConnection[k] + NumConnection[k], qint32(Connection.size()) - 1);

@@ -42,6 +42,10 @@ struct GPOEntry {
     bool HasUserSettings = false;
     QString RootDirectory;  // \\server\Sysvol\<dns>\Policies\ of the GPO's domain
     bool Selected = false;  // takes part in the views
+    // Its SYSVOL folder could not be read in the load that made it (missing,
+    // or closed to the user): its rows and GPT.INI version say nothing about
+    // its contents. Never written to snapshots or archives.
+    bool FilesUnread = false;
     // The link diagram's marks: never written to snapshots or archives.
     bool Placed = false;     // its box exists
     bool Displayed = false;  // its box is shown in the current view

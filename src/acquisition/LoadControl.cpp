@@ -15,13 +15,18 @@ const bool kRegisteredLoadControl =
 }  // namespace
 
 bool IsLostConnection(int code) {
-    return code == ERROR_DS_SERVER_DOWN || code == ERROR_DS_UNAVAILABLE || code == ERROR_TIMEOUT;
+    // A wait the user gave up ends the load as a controller that stopped.
+    return code == ERROR_DS_SERVER_DOWN || code == ERROR_DS_UNAVAILABLE || code == ERROR_TIMEOUT ||
+           code == ERROR_CANCELLED;
 }
 
 bool NoteDirectoryFailure(int code) {
     if (!LiveLoadRunning || !IsLostConnection(code)) return false;
     if (DirectoryLost) return true;
     DirectoryLost = true;
+    // Restore pressed while the controller kept its answer: the snapshot is
+    // read instead, and that needs no word.
+    if (code == ERROR_CANCELLED && RestorePrevious) return true;
     const QString why = DirectoryErrorDescription().trimmed();
     DebugLog(QStringLiteral("Directory lost during the load: ") + CurrentDomain.Domain + QStringLiteral(" - ") +
              CurrentDomain.UsedServer + QStringLiteral(" - ") + why);

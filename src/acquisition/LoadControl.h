@@ -55,6 +55,10 @@ public:
     virtual void RepaintViewer() {}
     // Gives the mouse pointer back its normal arrow while the load goes on.
     virtual void NormalPointer() {}
+    // A directory call of the load waits for its server (DirectoryWaitWatcher
+    // of platform/Directory): waitedMs so far, up to limitMs, -1 when the
+    // wait is over. False gives the call up, as a controller that stopped.
+    virtual bool WaitingForServer(const QString& server, int waitedMs, int limitMs) { return true; }
 };
 // LoadWindow() is the open window, or the defaults above.
 inline ServiceSlot<LoadStatusWindow> LoadWindow{QStringLiteral("LoadWindow")};

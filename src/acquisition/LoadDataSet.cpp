@@ -10,6 +10,7 @@
 #include "acquisition/Snapshot.h"
 #include "acquisition/ViewerServices.h"
 #include "foundation/OKGeneral.h"
+#include "platform/Directory.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Ui.h"
@@ -92,7 +93,14 @@ void LoadDataSet() {
 
     short k = LoadSet;
     CompactOtherDataSet(k);
+    // A controller that keeps its answers is waited for in the window's
+    // sight: its label says for what, and the user may give the wait up.
+    if (LiveLoadRunning)
+        DirectoryWaitWatcher = [](const QString& server, int waitedMs, int limitMs) {
+            return LoadWindow().WaitingForServer(server, waitedMs, limitMs);
+        };
     RunLoadSteps(k, SourceFolder);
+    DirectoryWaitWatcher.Clear();
     LiveLoadRunning = false;
 
     if (RestorePrevious) {

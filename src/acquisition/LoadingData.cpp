@@ -33,6 +33,8 @@ const QColor kRed(255, 0, 0);
 constexpr qint32 CompactHeight = 1300;  // twips, until the first error row
 constexpr qint32 LeastFullHeight = 4000;
 constexpr int kGrowSettleMs = 1000;  // how long a late report of the compact size is expected
+// A wait for a controller shorter than this is no news.
+constexpr int kWaitShownAfterMs = 3000;
 
 QString LoadingDataKey() { return GetProgramRegRoot() + QStringLiteral("\\LoadingData"); }
 QString StoredErrorsKey() { return GetProgramRegRoot() + QStringLiteral("\\Stored Errors"); }
@@ -72,6 +74,11 @@ LoadingData::LoadingData(QWidget* parent) : QDialog(parent), Work([] { LoadDataS
     RestoreButton->setGeometry(8, 30, 260, 26);
     RestoreButton->setAutoDefault(false);
     RestoreButton->hide();
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setGeometry(276, 30, 80, 26);
+    CancelButton->setAutoDefault(false);
+    CancelButton->hide();
     OnlyNewErrors = new QCheckBox(QStringLiteral("Only Stop for New Errors"), this);
     OnlyNewErrors->setObjectName(QStringLiteral("OnlyNewErrors"));
     OnlyNewErrors->setGeometry(320, 6, 240, 20);
@@ -108,6 +115,7 @@ LoadingData::LoadingData(QWidget* parent) : QDialog(parent), Work([] { LoadDataS
     Timer1->setInterval(1);
 
     connect(RestoreButton, &QPushButton::clicked, this, &LoadingData::RestoreButton_Click);
+    connect(CancelButton, &QPushButton::clicked, this, &LoadingData::CancelButton_Click);
     connect(ErrorOK, &QPushButton::clicked, this, &LoadingData::ErrorOK_Click);
     connect(ErrorPrint, &QPushButton::clicked, this, &LoadingData::ErrorPrint_Click);
     connect(HelpCmd, &QPushButton::clicked, this, &LoadingData::HelpCmd_Click);
@@ -210,6 +218,37 @@ void LoadingData::NormalPointer() {
     busyCursor_ = false;
 }
 
+bool LoadingData::WaitingForServer(const QString& server, int waitedMs, int limitMs) {
+    if (waitedMs < 0) {
+        if (waitShown_) {
+            waitShown_ = false;
+            CancelButton->hide();
+            ShowStatus(labelBeforeWait_);
+        }
+        return true;
+    }
+    if (waitCancelled_ || CancelFlag) return false;
+    // A short wait goes by without a word, and without running other
+    // events inside the directory call.
+    if (waitedMs < kWaitShownAfterMs) return true;
+    if (!waitShown_) {
+        waitShown_ = true;
+        labelBeforeWait_ = Label1->text();
+        CancelButton->setEnabled(true);
+        CancelButton->show();
+    }
+    // The controller by the name the user gave or the directory listed.
+    const QString prefix = CurrentDomain.ServerPrefix;
+    const QString name =
+        !CurrentDomain.UsedServer.isEmpty() && prefix.compare(server + QLatin1Char('/'), Qt::CaseInsensitive) == 0
+            ? CurrentDomain.UsedServer
+            : server;
+    ShowStatus(QStringLiteral("Waiting for %1 (%2 s of %3 s)...").arg(name).arg(waitedMs / 1000).arg(limitMs / 1000));
+    // The buttons act while the controller keeps its answer.
+    QCoreApplication::processEvents();
+    return !waitCancelled_ && !CancelFlag;
+}
+
 void LoadingData::MarkLastErrorRed() {
     if (!lastRow_) return;
     lastRow_->setForeground(0, kRed);
@@ -226,6 +265,7 @@ void LoadingData::Timer1_Timer() {
         OnlyNewErrors->setChecked(true);
 
     loading_ = true;
+    waitCancelled_ = false;
     if (Work) Work();
     loading_ = false;
 
@@ -294,6 +334,12 @@ void LoadingData::RestoreButton_Click() {
     CancelFlag = VbTrue;
     RestoreButton->setEnabled(false);
     DebugLog(QStringLiteral("Restore Button Clicked"));
+}
+
+void LoadingData::CancelButton_Click() {
+    waitCancelled_ = true;
+    CancelButton->setEnabled(false);
+    DebugLog(QStringLiteral("Cancel Button Clicked"));
 }
 
 void LoadingData::ErrorOK_Click() { done(Accepted); }

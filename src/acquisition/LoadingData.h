@@ -32,6 +32,8 @@ public:
 
     QLabel* Label1;
     QPushButton* RestoreButton;
+    // Shown while the load waits for a domain controller: gives the wait up.
+    QPushButton* CancelButton;
     QCheckBox* OnlyNewErrors;
     QTreeWidget* Errors;
     QPushButton* ErrorOK;
@@ -49,6 +51,7 @@ public:
     void Form_Load();
     void Timer1_Timer();
     void RestoreButton_Click();
+    void CancelButton_Click();
     void ErrorOK_Click();
     void ErrorPrint_Click();
     void HelpCmd_Click();
@@ -63,6 +66,7 @@ public:
     void HideRestore() override;
     void RepaintViewer() override;
     void NormalPointer() override;
+    bool WaitingForServer(const QString& server, int waitedMs, int limitMs) override;
 
     // The joined texts of the rows of the previous load.
     const QStringList& KnownErrors() const { return knownErrors_; }
@@ -87,4 +91,7 @@ private:
     bool loading_ = false;
     bool busyCursor_ = false;
     bool unloaded_ = false;
+    bool waitShown_ = false;      // the label says what the load waits for
+    bool waitCancelled_ = false;  // the user gave up waiting, for the rest of the load
+    QString labelBeforeWait_;
 };

@@ -379,8 +379,12 @@ bool ZMainScreen::LoadADMs(const QString& folder, bool makeNodes, const QString&
                                             [n](const ActiveSetting& a) { return a.PolicySet == n; }),
                              ActiveSettings.end());
         ActiveSettingsStart = qint32(ActiveSettings.size());
-        LoadADMSettings(n, QStringLiteral("Machine"));
-        LoadADMSettings(n, QStringLiteral("User"));
+        // A folder closed to the user has no file to read: the set's load
+        // says so once.
+        if (FolderAccess(ToLinuxPath(root + gpo.GUID)) != 70) {
+            LoadADMSettings(n, QStringLiteral("Machine"));
+            LoadADMSettings(n, QStringLiteral("User"));
+        }
     } else {
         ActiveSettings.assign(1, ActiveSetting());
         ActiveSettingsStart = 1;

@@ -52,7 +52,8 @@ qint32 SendIcmpEcho(const QString& address, const QString& data, IcmpEchoReply& 
     return static_cast<qint32>(reply.Status);
 }
 
-bool PingHost(const QString& hostName, QString& resultText, qint32 timeoutMs, QString& address, bool reverseCheck) {
+bool PingHost(const QString& hostName, QString& resultText, qint32 timeoutMs, QString& address, bool reverseCheck,
+              qint32* echoStatus) {
     address.clear();
     if (!SocketsStartup()) {
         resultText = PingSocketError;
@@ -71,8 +72,10 @@ bool PingHost(const QString& hostName, QString& resultText, qint32 timeoutMs, QS
         return false;
     }
     IcmpEchoReply reply;
-    const bool answered =
-        SendIcmpEcho(found, QStringLiteral("Test Data"), reply, std::max(timeoutMs, MinimumPingTimeout)) == 0;
+    const qint32 status =
+        SendIcmpEcho(found, QStringLiteral("Test Data"), reply, std::max(timeoutMs, MinimumPingTimeout));
+    if (echoStatus) *echoStatus = status;
+    const bool answered = status == 0;
     resultText = answered ? PingOnline : PingOffline;
     SocketsCleanup();
     return answered;

@@ -17,9 +17,11 @@ constexpr qint32 MinimumPingTimeout = 500;
 // True only when the echo was answered. resultText names the first stage that
 // failed; address gets the dotted address once the name resolved. With
 // reverseCheck, the address must map back to a name that begins with hostName
-// (otherwise false, resultText holding the address).
+// (otherwise false, resultText holding the address). echoStatus, when
+// given, gets SendIcmpEcho's result once an echo was tried (-1: it could
+// not be sent), and stays untouched otherwise.
 bool PingHost(const QString& hostName, QString& resultText, qint32 timeoutMs, QString& address,
-              bool reverseCheck = false);
+              bool reverseCheck = false, qint32* echoStatus = nullptr);
 // One echo to a dotted address: 0 when answered, -1 when the address does
 // not parse or no echo handle opens, otherwise the non-zero reply status.
 qint32 SendIcmpEcho(const QString& address, const QString& data, IcmpEchoReply& reply, qint32 timeoutMs);

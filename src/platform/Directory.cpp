@@ -10,9 +10,11 @@
 #include "platform/Win32Errors.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -355,7 +357,11 @@ struct BindSettings {
     bool simple = false;
     QString user;
     QString passwordFile;
+    int timeoutS = DefaultDirectoryTimeoutS;
 };
+
+// The seconds a server may take over one answer, from the setting "timeout".
+constexpr int kMostTimeoutS = 86400;
 
 // The settings for one server: the lines before any "[name]" section, then
 // those of the section that names the server or a domain it belongs to (the
@@ -369,6 +375,7 @@ int ReadBindSettings(const QString& host, BindSettings& s) {
         return Fail(ERROR_ACCESS_DENIED, QStringLiteral("The directory settings %1 cannot be read.").arg(path));
     struct Section {
         QString mechanism, user, passwordFile;
+        int timeoutS = 0;  // 0: not set here
     };
     Section general, chosen;
     Section* current = &general;
@@ -404,15 +411,26 @@ int ReadBindSettings(const QString& host, BindSettings& s) {
             current->user = value;
         else if (key == QLatin1String("password-file"))
             current->passwordFile = value;
-        else
+        else if (key == QLatin1String("timeout")) {
+            bool number = false;
+            const int seconds = value.toInt(&number);
+            if (!number || seconds < 1 || seconds > kMostTimeoutS)
+                return Fail(ERROR_INVALID_PARAMETER,
+                            QStringLiteral("%1: timeout \"%2\" is not a number of seconds from 1 to %3.")
+                                .arg(path, value)
+                                .arg(kMostTimeoutS));
+            current->timeoutS = seconds;
+        } else
             return Fail(ERROR_INVALID_PARAMETER,
-                        QStringLiteral("%1 has an unknown setting \"%2\" (known: mechanism, user, password-file).")
+                        QStringLiteral("%1 has an unknown setting \"%2\" (known: mechanism, user, password-file, "
+                                       "timeout).")
                             .arg(path, key));
     }
     // A section's own values replace the general ones.
     const QString mechanism = chosen.mechanism.isEmpty() ? general.mechanism : chosen.mechanism;
     s.user = chosen.user.isEmpty() ? general.user : chosen.user;
     s.passwordFile = chosen.passwordFile.isEmpty() ? general.passwordFile : chosen.passwordFile;
+    s.timeoutS = chosen.timeoutS ? chosen.timeoutS : general.timeoutS ? general.timeoutS : DefaultDirectoryTimeoutS;
     if (mechanism.isEmpty() || mechanism == QLatin1String("GSSAPI")) return 0;
     if (mechanism != QLatin1String("SIMPLE"))
         return Fail(ERROR_DS_AUTH_METHOD_NOT_SUPPORTED,
@@ -443,16 +461,91 @@ int ReadPassword(const QString& file, QByteArray& password) {
     return 0;
 }
 
+// A connection is given up sooner than an answer: a server that takes
+// none within this time is not there.
 constexpr int kConnectTimeoutMs = 10000;
-constexpr int kOperationTimeoutS = 120;
+// How often a wait looks at its watcher.
+constexpr int kWaitSliceMs = 200;
 
-// A TCP connection with a time limit to the first address of the name that
-// answers (the world's hosts file first, then DNS); -1 when none does.
-int ConnectTcp(const QString& host, int port, QString& why) {
+// Why the last wait for a server ended without its answer.
+QString gWaitFailure;
+
+enum class WaitEnd { Answered, TimedOut, Cancelled };
+
+// Waits for a server's answer, at most limitMs: ready(sliceMs) waits up to
+// sliceMs and tells whether the answer (or a failure) came. The watcher is
+// asked before the wait and between the slices, and may end it sooner.
+WaitEnd AwaitServer(const QString& server, int limitMs, const std::function<bool(int sliceMs)>& ready) {
+    QElapsedTimer clock;
+    clock.start();
+    WaitEnd end = WaitEnd::TimedOut;
+    bool told = false;
+    if (DirectoryWaitWatcher && !DirectoryWaitWatcher(server, 0, limitMs)) {
+        end = WaitEnd::Cancelled;
+    } else {
+        for (;;) {
+            const qint64 waited = clock.elapsed();
+            if (waited >= limitMs) break;
+            if (ready(int(std::clamp<qint64>(limitMs - waited, 1, kWaitSliceMs)))) {
+                end = WaitEnd::Answered;
+                break;
+            }
+            if (!DirectoryWaitWatcher) continue;
+            told = true;
+            if (!DirectoryWaitWatcher(server, int(clock.elapsed()), limitMs)) {
+                end = WaitEnd::Cancelled;
+                break;
+            }
+        }
+    }
+    if (told && DirectoryWaitWatcher) DirectoryWaitWatcher(server, -1, limitMs);
+    if (end == WaitEnd::TimedOut)
+        gWaitFailure = QStringLiteral("%1 gave no answer within %2 s").arg(server).arg((limitMs + 999) / 1000);
+    else if (end == WaitEnd::Cancelled)
+        gWaitFailure =
+            QStringLiteral("the wait for %1 was cancelled after %2 s").arg(server).arg(clock.elapsed() / 1000);
+    return end;
+}
+
+// A wait's own end as an LDAP code; LDAP_SUCCESS when the answer came.
+int WaitCode(WaitEnd end) {
+    return end == WaitEnd::Answered ? LDAP_SUCCESS : end == WaitEnd::TimedOut ? LDAP_TIMEOUT : LDAP_USER_CANCELLED;
+}
+bool IsWaitCode(int rc) { return rc == LDAP_TIMEOUT || rc == LDAP_USER_CANCELLED; }
+
+// Fail for an LDAP code; a wait that ended says how.
+int FailLdap(int rc) {
+    const int code = DirectoryCodeFromLdap(rc);
+    return IsWaitCode(rc) ? Fail(code, gWaitFailure) : Fail(code);
+}
+
+// The host and LDAP port of a server ("name" or "name:port"; empty means
+// the user's domain): the port the name gives, else the world's hosts
+// file's, else 389. False when there is no host to name.
+bool ServerHostPort(const QString& server, QString& host, int& port) {
+    host = server.isEmpty() ? Environ(QStringLiteral("USERDNSDOMAIN")) : server;
+    if (host.isEmpty()) return false;
+    port = 389;
+    const int colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0 && !host.contains(QLatin1Char(']')) && host.count(QLatin1Char(':')) == 1) {
+        port = host.mid(colon + 1).toInt();
+        host = host.left(colon);
+        return true;
+    }
+    if (auto e = FindHostsName(host); e && e->LdapPort > 0) port = e->LdapPort;
+    return true;
+}
+
+// A TCP connection within limitMs to the first address of the name that
+// answers (the world's hosts file first, then DNS): 0 with fd set,
+// ERROR_DS_SERVER_DOWN when none does, ERROR_CANCELLED when the watcher
+// ended the wait; why says what failed.
+int ConnectTcp(const QString& host, int port, int limitMs, QString& why, int& fd) {
+    fd = -1;
     const std::optional<HostEntry> entry = GetHostByName(host);
     if (!entry) {
         why = host + QStringLiteral(": the name cannot be resolved");
-        return -1;
+        return ERROR_DS_SERVER_DOWN;
     }
     for (const IPv4Address& address : entry->Addresses) {
         sockaddr_in sa{};
@@ -466,16 +559,23 @@ int ConnectTcp(const QString& host, int port, QString& why) {
         int err = ::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 ? 0 : errno;
         if (err == EINPROGRESS) {
             pollfd pfd{s, POLLOUT, 0};
-            if (poll(&pfd, 1, kConnectTimeoutMs) == 1) {
-                socklen_t len = sizeof err;
-                getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len);
-            } else {
-                err = ETIMEDOUT;
+            const WaitEnd end = AwaitServer(host, limitMs, [&](int sliceMs) {
+                const int r = poll(&pfd, 1, sliceMs);
+                return r > 0 || (r < 0 && errno != EINTR);
+            });
+            if (end == WaitEnd::Cancelled) {
+                ::close(s);
+                why = gWaitFailure;
+                return ERROR_CANCELLED;
             }
+            err = ETIMEDOUT;
+            socklen_t len = sizeof err;
+            if (end == WaitEnd::Answered) getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len);
         }
         if (err == 0) {
             fcntl(s, F_SETFL, flags);
-            return s;
+            fd = s;
+            return 0;
         }
         why = QStringLiteral("%1, %2 port %3: %4")
                   .arg(host, FormatIPv4Address(address))
@@ -483,7 +583,7 @@ int ConnectTcp(const QString& host, int port, QString& why) {
                   .arg(QString::fromLocal8Bit(strerror(err)));
         ::close(s);
     }
-    return -1;
+    return ERROR_DS_SERVER_DOWN;
 }
 
 int SaslInteract(LDAP*, unsigned, void*, void* in) {
@@ -511,6 +611,7 @@ struct Connection {
     LDAP* ld = nullptr;
     QString host;  // the name in the LDAP URL: the one GSSAPI asks a ticket for
     int port = 389;
+    int timeoutMs = DefaultDirectoryTimeoutS * 1000;  // for each answer
     bool rootDseLoaded = false;
     Values rootDse;
     QString netbiosDomain;  // of the default naming context, once read
@@ -527,12 +628,13 @@ const bool kRegistered = (AddPlatformResetHook([] {
                           }),
                           true);
 
-int OpenLdap(const QString& host, int port, const QString& urlHost, LDAP*& ld) {
+int OpenLdap(const QString& host, int port, const QString& urlHost, int timeoutMs, LDAP*& ld) {
     QString why;
-    const int fd = ConnectTcp(host, port, why);
-    if (fd < 0)
-        return Fail(ERROR_DS_SERVER_DOWN,
-                    FormatMessageText(ERROR_DS_SERVER_DOWN).trimmed() + QStringLiteral(" (") + why + QLatin1Char(')'));
+    int fd = -1;
+    if (const int code = ConnectTcp(host, port, std::min(kConnectTimeoutMs, timeoutMs), why, fd))
+        return code == ERROR_CANCELLED
+                   ? Fail(code, why)
+                   : Fail(code, FormatMessageText(code).trimmed() + QStringLiteral(" (") + why + QLatin1Char(')'));
     const QByteArray url = QStringLiteral("ldap://%1:%2").arg(urlHost).arg(port).toUtf8();
     ld = nullptr;
     if (ldap_init_fd(fd, LDAP_PROTO_TCP, url.constData(), &ld) != LDAP_SUCCESS || !ld) {
@@ -543,9 +645,34 @@ int OpenLdap(const QString& host, int port, const QString& urlHost, LDAP*& ld) {
     ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
     ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
     ldap_set_option(ld, LDAP_OPT_X_SASL_NOCANON, LDAP_OPT_ON);
-    timeval tv{kOperationTimeoutS, 0};
+    timeval tv{timeoutMs / 1000, 0};
     ldap_set_option(ld, LDAP_OPT_TIMEOUT, &tv);
     return 0;
+}
+
+// Waits for the whole result of request msgid: LDAP_SUCCESS with *res set;
+// LDAP_TIMEOUT or LDAP_USER_CANCELLED with the request abandoned; or the
+// connection's failure.
+int AwaitResult(Connection& c, int msgid, LDAPMessage** res) {
+    *res = nullptr;
+    int got = 0;
+    const WaitEnd end = AwaitServer(c.host, c.timeoutMs, [&](int sliceMs) {
+        timeval tv{sliceMs / 1000, (sliceMs % 1000) * 1000};
+        got = ldap_result(c.ld, msgid, LDAP_MSG_ALL, &tv, res);
+        return got != 0;
+    });
+    if (end != WaitEnd::Answered) {
+        if (*res) ldap_msgfree(*res);
+        *res = nullptr;
+        ldap_abandon_ext(c.ld, msgid, nullptr, nullptr);
+        return WaitCode(end);
+    }
+    if (got > 0 && *res) return LDAP_SUCCESS;
+    if (*res) ldap_msgfree(*res);
+    *res = nullptr;
+    int rc = LDAP_SERVER_DOWN;
+    ldap_get_option(c.ld, LDAP_OPT_RESULT_CODE, &rc);
+    return rc == LDAP_SUCCESS ? LDAP_SERVER_DOWN : rc;
 }
 
 int ReadEntries(LDAP* ld, LDAPMessage* res, std::vector<RawEntry>& out) {
@@ -612,10 +739,13 @@ int SearchOn(Connection& c, const QString& base, int scope, const QString& filte
         }
         if (sdControl) controls[n++] = sdControl;
         LDAPMessage* res = nullptr;
-        timeval tv{kOperationTimeoutS, 0};
-        int rc = ldap_search_ext_s(c.ld, baseUtf8.constData(), ldapScope, filterUtf8.constData(),
-                                   attributes.isEmpty() ? nullptr : attrs.data(), 0, n ? controls : nullptr, nullptr,
-                                   &tv, 0, &res);
+        // The server is told the same limit for its work.
+        timeval tv{c.timeoutMs / 1000, 0};
+        int msgid = 0;
+        int rc = ldap_search_ext(c.ld, baseUtf8.constData(), ldapScope, filterUtf8.constData(),
+                                 attributes.isEmpty() ? nullptr : attrs.data(), 0, n ? controls : nullptr, nullptr, &tv,
+                                 0, &msgid);
+        if (rc == LDAP_SUCCESS) rc = AwaitResult(c, msgid, &res);
         if (pageControl) ldap_control_free(pageControl);
         if (!res) {
             result = rc;
@@ -671,19 +801,11 @@ int ReadRootDse(Connection& c) {
 // Connects and binds to a server ("name" or "name:port"); empty means the
 // user's domain.
 int OpenConnection(const QString& server, std::unique_ptr<Connection>& out) {
-    QString host = server.isEmpty() ? Environ(QStringLiteral("USERDNSDOMAIN")) : server;
-    if (host.isEmpty())
+    QString host;
+    int port = 389;
+    if (!ServerHostPort(server, host, port))
         return Fail(ERROR_NO_SUCH_DOMAIN, FormatMessageText(ERROR_NO_SUCH_DOMAIN).trimmed() +
                                               QStringLiteral(" (no server named and USERDNSDOMAIN is not set)"));
-    int port = 389;
-    const int colon = host.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0 && !host.contains(QLatin1Char(']')) && host.count(QLatin1Char(':')) == 1) {
-        port = host.mid(colon + 1).toInt();
-        host = host.left(colon);
-    }
-    // The world's hosts file may give the LDAP port, unless the path did.
-    if (colon <= 0)
-        if (auto e = FindHostsName(host); e && e->LdapPort > 0) port = e->LdapPort;
     BindSettings settings;
     if (int rc = ReadBindSettings(host, settings)) return rc;
     QByteArray password;
@@ -697,29 +819,50 @@ int OpenConnection(const QString& server, std::unique_ptr<Connection>& out) {
     auto c = std::make_unique<Connection>();
     c->host = host;
     c->port = port;
-    if (int rc = OpenLdap(host, port, host, c->ld)) return rc;
+    c->timeoutMs = settings.timeoutS * 1000;
+    if (int rc = OpenLdap(host, port, host, c->timeoutMs, c->ld)) return rc;
     int rc;
     if (settings.simple) {
         berval cred{ber_len_t(password.size()), password.data()};
-        rc = ldap_sasl_bind_s(c->ld, settings.user.toUtf8().constData(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr,
-                              nullptr);
+        int msgid = 0;
+        rc = ldap_sasl_bind(c->ld, settings.user.toUtf8().constData(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr,
+                            &msgid);
+        LDAPMessage* res = nullptr;
+        if (rc == LDAP_SUCCESS) rc = AwaitResult(*c, msgid, &res);
+        if (res) {
+            int err = LDAP_SUCCESS;
+            rc = ldap_parse_result(c->ld, res, &err, nullptr, nullptr, nullptr, nullptr, 1);
+            if (rc == LDAP_SUCCESS) rc = err;
+        }
     } else {
         // Kerberos asks for a ticket to ldap/<the DC's own name>: read it from
         // the rootDSE when the path named the domain or an alias.
         rc = ReadRootDse(*c);
-        if (rc != LDAP_SUCCESS) return Fail(DirectoryCodeFromLdap(rc));
+        if (rc != LDAP_SUCCESS) return FailLdap(rc);
         const QString dnsHostName = Text(c->rootDse.value(QStringLiteral("dnshostname")).value(0));
         if (!dnsHostName.isEmpty() && dnsHostName.compare(host, Qt::CaseInsensitive) != 0) {
             Values rootDse = c->rootDse;
             ldap_unbind_ext_s(c->ld, nullptr, nullptr);
             c->ld = nullptr;
-            if (int orc = OpenLdap(host, port, dnsHostName, c->ld)) return orc;
+            if (int orc = OpenLdap(host, port, dnsHostName, c->timeoutMs, c->ld)) return orc;
             c->rootDse = rootDse;
             c->host = dnsHostName;
         }
-        rc = ldap_sasl_interactive_bind_s(c->ld, nullptr, "GSSAPI", nullptr, nullptr, LDAP_SASL_QUIET, SaslInteract,
-                                          nullptr);
+        // The exchange of the GSSAPI bind, each answer waited for as any other.
+        LDAPMessage* res = nullptr;
+        const char* mechanism = nullptr;
+        int msgid = 0;
+        for (;;) {
+            rc = ldap_sasl_interactive_bind(c->ld, nullptr, "GSSAPI", nullptr, nullptr, LDAP_SASL_QUIET, SaslInteract,
+                                            nullptr, res, &mechanism, &msgid);
+            ldap_msgfree(res);
+            res = nullptr;
+            if (rc != LDAP_SASL_BIND_IN_PROGRESS) break;
+            rc = AwaitResult(*c, msgid, &res);
+            if (rc != LDAP_SUCCESS) break;
+        }
     }
+    if (IsWaitCode(rc)) return FailLdap(rc);
     if (rc != LDAP_SUCCESS) {
         const int code = DirectoryCodeFromLdap(rc);
         const QString diag = Diagnostic(c->ld);
@@ -746,12 +889,18 @@ int WithConnection(const QString& server, const std::function<int(Connection&)>&
             it = gConnections.emplace(key, std::move(c)).first;
         }
         rc = op(*it->second);
+        // A server that kept its answer has an abandoned request on the
+        // connection: the next call connects anew rather than queue behind it.
+        if (IsWaitCode(rc)) {
+            gConnections.erase(it);
+            break;
+        }
         if (rc != LDAP_SERVER_DOWN && rc != LDAP_CONNECT_ERROR) break;
         gConnections.erase(it);
         if (!cached) break;
     }
     if (rc == LDAP_SUCCESS) return Succeed();
-    return Fail(DirectoryCodeFromLdap(rc));
+    return FailLdap(rc);
 }
 
 // A search as the callers need it: Win32 code, description on failure.
@@ -839,6 +988,20 @@ int DirectoryCodeFromLdap(int rc) {
 QString DirectoryErrorDescription() { return gLastError; }
 
 void CloseDirectoryConnections() { gConnections.clear(); }
+
+int ProbeLdapPort(const QString& server, int timeoutMs, QString& why) {
+    why.clear();
+    QString host;
+    int port = 389;
+    if (!ServerHostPort(server, host, port)) {
+        why = QStringLiteral("no server named");
+        return ERROR_NO_SUCH_DOMAIN;
+    }
+    int fd = -1;
+    const int code = ConnectTcp(host, port, std::max(timeoutMs, 1), why, fd);
+    if (fd >= 0) ::close(fd);
+    return code;
+}
 
 // ---- Objects ----
 

@@ -15,6 +15,8 @@
 //   user=admin@corp.example   a user principal name or a distinguished name
 //   password-file=/path       the password: the file's first line; refused
 //                             when its mode lets group or others read it
+//   timeout=120               seconds a server may take over each answer
+//                             (see DefaultDirectoryTimeoutS below)
 //   [corp2.example]           the lines after it apply to the server named
 //                             so and to every server in that domain
 //                             (dc1.corp2.example); the longest matching
@@ -23,6 +25,8 @@
 // Servers are resolved through <world>/hosts ("name address [ldap-port]")
 // before DNS; a path without a server goes to the user's DNS domain
 // (USERDNSDOMAIN). Referrals are never chased.
+#include "platform/Wiring.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -227,3 +231,26 @@ int DirectoryCodeFromLdap(int ldapResult);
 
 // Closes every cached connection (the platform reset does it too).
 void CloseDirectoryConnections();
+
+// ---- Waiting for a server ----
+
+// Each answer a call waits for (the connection, the bind, one page of a
+// search) may take the seconds of the setting "timeout" of directory.conf
+// (per section, as the other settings), this many when none is set; the
+// connection itself at most 10 s. A server that does not answer in time
+// fails the call with ERROR_TIMEOUT, and its connection is opened anew by
+// the next call.
+constexpr int DefaultDirectoryTimeoutS = 120;
+// Asked while a call waits: before the wait (waitedMs 0), then about five
+// times a second with the milliseconds waited and the limit; false gives
+// the call up at once (ERROR_CANCELLED). A wait it was asked about during
+// is followed by one more call with waitedMs -1. Empty: calls wait silently
+// up to their limit.
+inline Hook<bool(const QString& server, int waitedMs, int limitMs)> DirectoryWaitWatcher{
+    QStringLiteral("DirectoryWaitWatcher"), QStringLiteral("the word on a directory call that waits"),
+    EntryKind::Optional};
+
+// Whether the server's LDAP port (as a bind would reach it: "name:port",
+// the world's hosts file, else 389) takes a TCP connection within
+// timeoutMs: 0, else the Win32 code and why naming what failed.
+int ProbeLdapPort(const QString& server, int timeoutMs, QString& why);

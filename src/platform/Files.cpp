@@ -220,6 +220,17 @@ int MakeFolder(const QString& linuxPath) {
     return 0;
 }
 
+int FolderAccess(const QString& linuxPath) {
+    const int fd = ::open(Native(linuxPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOTDIR ? 75 : FileErrorFromErrno(errno, linuxPath);
+    // Listing needs read permission, reaching an entry search permission:
+    // looking up "." inside the folder asks for the latter.
+    struct stat st {};
+    const int e = ::fstatat(fd, ".", &st, 0) == 0 ? 0 : FileErrorFromErrno(errno, linuxPath);
+    ::close(fd);
+    return e;
+}
+
 int RemoveEmptyFolder(const QString& linuxPath) {
     if (::rmdir(Native(linuxPath).constData()) != 0) return errno == ENOENT ? 76 : FileErrorFromErrno(errno, linuxPath);
     PathEntryRemoved(linuxPath);

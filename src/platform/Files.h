@@ -70,6 +70,10 @@ int DeleteFileOrLink(const QString& linuxPath);
 // systems a file is copied and the source deleted.
 int MoveFileOrFolder(const QString& fromLinuxPath, const QString& toLinuxPath);
 int MakeFolder(const QString& linuxPath);
+// Whether a folder can be listed and its entries reached: 0, 70 when the
+// folder (or a folder above it) refuses this user, 53 or 76 when it is not
+// there, 75 when it is no folder.
+int FolderAccess(const QString& linuxPath);
 int RemoveEmptyFolder(const QString& linuxPath);
 // Copies a file's contents, permissions and last-change time; the copy is
 // written to a temporary name in the target folder and renamed over the

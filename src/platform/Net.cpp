@@ -186,6 +186,12 @@ int WSACleanup() {
 int SocketStartCount() { return gSocketStarts; }
 
 IcmpHandle IcmpCreateFile(int* error) {
+    if (IcmpSocketOpener) {
+        int refused = 0;
+        const int fd = IcmpSocketOpener(&refused);
+        if (fd < 0 && error) *error = refused;
+        return fd < 0 ? INVALID_ICMP_HANDLE : fd;
+    }
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EPROTONOSUPPORT) && geteuid() == 0)
         fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);

@@ -10,6 +10,8 @@
 // reaches DNS: a name the hosts file does not list, and an address it does
 // not name, do not resolve; dotted addresses still parse.
 // IPv4 only, as the callers handle four-byte addresses.
+#include "platform/Wiring.h"
+
 #include <QList>
 #include <QString>
 
@@ -77,6 +79,11 @@ struct IcmpEchoReply {
 // An ICMP datagram socket; as root a raw socket when datagram ones are not
 // allowed. INVALID_ICMP_HANDLE on failure (*error: the errno).
 IcmpHandle IcmpCreateFile(int* error = nullptr);
+// Where IcmpCreateFile gets its socket: empty, the system. Tests install
+// one that refuses (-1, *error EACCES), as a system refuses ICMP to a user
+// outside net.ipv4.ping_group_range.
+inline Hook<int(int* error)> IcmpSocketOpener{QStringLiteral("IcmpSocketOpener"),
+                                              QStringLiteral("the system's ICMP socket"), EntryKind::Optional};
 // Sends one echo request to the address and waits up to timeoutMs for its
 // reply. replySize is the size of the caller's reply buffer: it must hold
 // one reply record, the data and 8 bytes. Returns the number of replies

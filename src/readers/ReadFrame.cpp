@@ -6,6 +6,7 @@
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/Paths.h"
 #include "platform/Pause.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -13,11 +14,26 @@
 #include "runstate/ExtensionTable.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 const bool kRegisteredReadFrame = KeepStartValues(CurrentExt, CurrentSide, GptIniRetryWaitMs);
+
+// Whether a file is refused to the user (it, or a folder above it, has no
+// permission for them), rather than missing or empty.
+bool ClosedToUser(const QString& file) {
+    const int fd = ::open(EncodedPath(ToLinuxPath(file)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EACCES || errno == EPERM;
+}
 
 // Whether trace lines are written: the texts of the lines traced for every
 // file are only put together when they are.
@@ -185,7 +201,9 @@ void FetchFiles(const QString& gpoFolder, qint32 gpoIndex, const QString& userEx
     for (int attempt = 1; attempt <= 3; ++attempt) {
         OpenFile(gptIni, MayExist, SkipFile);
         if (LineCount > 0) break;
-        // SYSVOL may be replicating the folder: give it a moment.
+        // SYSVOL may be replicating the folder: give it a moment. A file
+        // closed to the user does not open by waiting.
+        if (ClosedToUser(gptIni)) break;
         PauseMs(GptIniRetryWaitMs);
     }
     OpenParagraph(QStringLiteral("General"), MayExist, SkipNothing);

@@ -5,6 +5,7 @@
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -151,16 +152,21 @@ void LoadADMSforPolicy(TemplateTreeHost& window) {
     if (!window.IsViewViaADM()) PlaceHandLoadedADMX(window);
 
     // A GPO made by a current editor has no ADM folder: the listing is
-    // simply empty, and the load goes on at once.
+    // simply empty, and the load goes on at once. A folder that is missing
+    // or closed to the user is said once, and not listed.
     const QString gpoFolder = LiveGpoFolder();
-    if (!gpoFolder.isEmpty() && !PathEntryExists(ToLinuxPath(gpoFolder))) {
+    const bool denied = !gpoFolder.isEmpty() && FolderAccess(ToLinuxPath(gpoFolder)) == 70;
+    const bool unread = denied || (!gpoFolder.isEmpty() && !PathEntryExists(ToLinuxPath(gpoFolder)));
+    if (unread) {
         MsgBox(QStringLiteral("The SYSVOL folder of the policy '") + GPOs[size_t(EditorGPOIndex)].name +
-                   QStringLiteral("' cannot be found: '") + gpoFolder +
+                   (denied ? QStringLiteral("' cannot be read (access denied): '")
+                           : QStringLiteral("' cannot be found: '")) +
+                   gpoFolder +
                    QStringLiteral("'. Its templates and settings cannot be read; it is shown without them."),
                vbOKOnly);
     }
-    const QStringList files = ListADMFiles();
-    if (files.isEmpty() && IgnoreADMX)
+    const QStringList files = denied ? QStringList() : ListADMFiles();
+    if (files.isEmpty() && IgnoreADMX && !unread)
         MsgBox(QStringLiteral("Cannot locate any ADM files at '") + ADMLoadFolder + QLatin1Char('\''));
     ADMLoadStatus& status = LoadingADMDataStatus();
     status.SetHourglass(true);

@@ -4,8 +4,12 @@
 #include "acquisition/PolicyInfo.h"
 
 #include "LoadTestSupport.h"
+#include "PermissionsApply.h"
+#include "acquisition/GpoAnalysis.h"
 #include "acquisition/ReaderHooks.h"
 #include "acquisition/Snapshot.h"
+#include "platform/Pause.h"
+#include "readers/ReadFrame.h"
 #include "runstate/ExtensionTable.h"
 
 #include <QDateTime>
@@ -329,6 +333,84 @@ TEST_F(GpoSettingsCache, WithoutTheReadersAGpoGetsNoRowsAndNoCache) {
     Load();
     EXPECT_EQ(NewSettings.size(), 1u);
     EXPECT_FALSE(QFile::exists(ToLinuxPath(CacheFile())));
+}
+
+// A GPO folder the user cannot read: closed to the user, open for listing
+// but not for its entries, below a policies folder closed to the user, or
+// not there at all. One row names the folder and why; nothing is read or
+// waited for, no box is shown, and the analysis calls the GPO neither empty
+// nor mismatched (its directory version is 5, its GPT.INI unread).
+TEST_F(GpoSettingsCache, AnUnreadableGpoFolderIsOneRowWithoutWaitOrBox) {
+    ReaderCalls.FetchFiles = [](const QString& folder, qint32 index, const QString& user, const QString& machine) {
+        FetchFiles(folder, index, user, machine);  // the readers' own
+    };
+    const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    struct Case {
+        const char* name;
+        QFile::Permissions folder, policies;
+        bool present;
+        QString row;
+    };
+    const QString folder = kRoot + G1;
+    const Case cases[] = {
+        {"no permission", {}, open, true, "SYSVOL folder access denied: " + folder},
+        {"read without search", QFile::ReadOwner, open, true, "SYSVOL folder access denied: " + folder},
+        {"the policies folder closed", open, {}, true, "SYSVOL folder access denied: " + folder},
+        {"not there", open, open, false, "SYSVOL folder not found: " + folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteGpt({"[General]", "Version=5"}, 48);
+        WriteLines(folder + "\\Machine\\Registry.pol", {"x"});
+        if (!c.present) ASSERT_TRUE(QDir(ToLinuxPath(folder)).removeRecursively());
+        QFile::setPermissions(ToLinuxPath(folder), c.folder);
+        QFile::setPermissions(ToLinuxPath(kRoot), c.policies);
+        QStringList rows;
+        LoadWindowRecorder window;
+        window.OnError = [&](const QString& comment, const QString& policy, const QString& domain) {
+            rows << domain + "|" + policy + "|" + comment;
+        };
+        const quint64 paused = PausedMsSoFar();
+        {
+            const PermissionsApply asUser;
+            GPOs.resize(1);
+            const qint32 g = AddGpoEntry();
+            GPOs[size_t(g)].name = "Closed";
+            GPOs[size_t(g)].Domain = "CORP";
+            GPOs[size_t(g)].GUID = G1;
+            GPOs[size_t(g)].RootDirectory = kRoot;
+            GPOs[size_t(g)].VersionNumber = 5;
+            Settings.assign(1, SettingEntry{});
+            LoadGpoSettings(g, "[{user}]", "[{machine}]");
+        }
+        QFile::setPermissions(ToLinuxPath(kRoot), open);
+        QFile::setPermissions(ToLinuxPath(folder), open);
+        EXPECT_EQ(PausedMsSoFar(), paused);
+        EXPECT_TRUE(testworld::Ui().Prompts().empty()) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
+        EXPECT_EQ(rows, QStringList{"CORP|Closed|" + c.row});
+        EXPECT_TRUE(GPOs[1].FilesUnread);
+        EXPECT_FALSE(GPOs[1].HasSettings);
+        EXPECT_FALSE(QFile::exists(ToLinuxPath(CacheFile())));
+        NumGPO[0] = 1;
+        std::vector<GpoFinding> findings = AnalyseGpoFindings(0);
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_EQ(findings[0].Comment, "Not linked to any OU");
+        testworld::Ui().Clear();
+    }
+    // The same GPO readable again: read, and analysed as any other.
+    WriteGpt({"[General]", "Version=5"}, 48);
+    GPOs.resize(1);
+    const qint32 g = AddGpoEntry();
+    GPOs[size_t(g)].VersionNumber = 4;
+    GPOs[size_t(g)].GUID = G1;
+    GPOs[size_t(g)].RootDirectory = kRoot;
+    LoadGpoSettings(g, "[{user}]", "[{machine}]");
+    EXPECT_FALSE(GPOs[1].FilesUnread);
+    EXPECT_EQ(GPOs[1].RevisionNumber, 5u);
+    NumGPO[0] = 1;
+    QStringList comments;
+    for (const GpoFinding& f : AnalyseGpoFindings(0)) comments << f.Comment;
+    EXPECT_EQ(comments, QStringList({"Empty ", "Not linked to any OU", "Version Mismatch"}));
 }
 
 // A GPO whose name is not of the GUID form would read a folder outside the

@@ -8,6 +8,7 @@
 #include "foundation/OKMsgfile.h"
 #include "foundation/Regedit.h"
 #include "platform/Env.h"
+#include "platform/Net.h"
 #include "platform/Paths.h"
 #include "startup/SetUp.h"
 
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+#include <cerrno>
 
 namespace {
 
@@ -114,6 +117,42 @@ TEST_F(LiveDomainControllers, APreferredServerThatCannotBeReachedIsSaidOnce) {
     EXPECT_TRUE(ValidateDomInfo(again));
     EXPECT_EQ(again.UsedServer, dc);
     EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
+}
+
+// ICMP refused, as a system refuses it to a user outside
+// net.ipv4.ping_group_range: a controller that answers on its LDAP port is
+// used all the same; one that answers neither way is reported, with the
+// check that failed for each controller tried.
+TEST_F(LiveDomainControllers, AControllerThatCannotBePingedIsTriedOnItsLdapPort) {
+    IcmpSocketOpener = [](int* error) {
+        *error = EACCES;
+        return -1;
+    };
+    DomainEntry e;
+    e.DNSName = dns;
+    ASSERT_TRUE(ValidateDomInfo(e)) << TraceLines().join("\n").toStdString();
+    EXPECT_EQ(e.UsedServer, dc);
+    EXPECT_EQ(e.RootDirectory, "\\\\" + dc + "\\Sysvol\\" + dns + "\\Policies\\");
+    EXPECT_TRUE(testworld::Ui().Prompts().empty());
+    QStringList t = TraceLines();
+    EXPECT_TRUE(t.contains("the ping could not be sent; " + dc + " answered on its LDAP port"));
+    EXPECT_TRUE(t.contains("CheckServer result for " + dc + " =Access OK!"));
+
+    // The controller's names lead to a port where nothing listens.
+    const QString fqdn = testdomain::DcFqdn();
+    World(dns + " @\n" + dc + " 127.0.0.1 1\n" + fqdn + " 127.0.0.1 1\n", "GONE");
+    DomainEntry none;
+    none.DNSName = dns;
+    none.Domain = "Oltrane";
+    testworld::Ui().AnswerMsgBox(vbOK,
+                                 "Unable to locate a Domain controller in domain 'Oltrane'\r\r"
+                                 "GONE: the name does not resolve\r" +
+                                     dc + ": the ping could not be sent, and its LDAP port took no connection (" + dc +
+                                     "." + dns + ", 127.0.0.1 port 1: Connection refused)");
+    EXPECT_FALSE(ValidateDomInfo(none));
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_TRUE(TraceLines().contains("CheckServer result for " + dc + " =Unable to Ping"));
+    IcmpSocketOpener.Clear();
 }
 
 TEST_F(LiveDomainControllers, DomainsWhoseControllersDoNotAnswerAreReported) {

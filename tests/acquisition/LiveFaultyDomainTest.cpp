@@ -1,5 +1,6 @@
 // Live loads of a domain that misbehaves, each on a test DC of its own
-// (PrivateTestDc.h): its controller stopped during the load, a GPO whose file
+// (PrivateTestDc.h): its controller stopped during the load or hung (its
+// connections open, no answer), a GPO whose file
 // system path names another GPO's folder, one without a SYSVOL folder, one
 // on a server that is no controller of the domain. Each says so once (one
 // box or one load-error row), loads no wrong data, and keeps the snapshot
@@ -20,6 +21,9 @@
 #include "startup/StartupHooks.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace loadtest;
@@ -125,6 +129,10 @@ TEST_F(LiveFaultyDomain, PathsThatNameAnotherGpoNoFolderOrAForeignServer) {
     EXPECT_EQ(RowsOf("No Folder Policy"),
               QStringList{"SYSVOL folder not found: " + DomainInfo[1].RootDirectory + missing});
     EXPECT_EQ(SettingRows(GpoIndex(missing)), 0);
+    // Its contents are unknown, not empty.
+    for (const QString& r : rows)
+        if (r.section('|', 1, 1) == "No Folder Policy")
+            EXPECT_TRUE(r.section('|', 2) != "Empty " && r.section('|', 2) != "Version Mismatch") << r.toStdString();
 
     // The path on another server: one row naming it; the files are read from
     // the domain's SYSVOL as for every GPO.
@@ -234,6 +242,129 @@ TEST_F(LiveLostController, TheLoadSaysSoOnceAndTheLastSnapshotStaysOffered) {
     model::NewModel(int(ExtDescriptor.size()) - 1);
     LoadSnapshotFolder(0, WorkFolder);
     EXPECT_EQ(NumGPO[0], gpos);
+}
+
+// A controller that hangs: its processes stopped, the system still takes
+// connections and nothing answers. The load says what it waits for, and
+// ends as for a controller that stopped, when Cancel is pressed or when
+// the time limit of directory.conf's "timeout" has passed.
+class LiveHungController : public LiveFaultyDomain {
+protected:
+    LiveHungController() { faults = false; }
+    void TearDown() override { dc.Freeze(false); }
+
+    // Runs a load in w while the user watches its label: whenever it says
+    // what the load waits for, its text is noted and act runs.
+    QStringList RunWatched(LoadingData& w, const std::function<void()>& act) {
+        QStringList waits;
+        QTimer user;
+        user.setInterval(20);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            const QString text = w.Label1->text();
+            if (!text.startsWith("Waiting for ") || !w.CancelButton->isVisible()) return;
+            if (!waits.contains(text)) waits << text;
+            act();
+        });
+        user.start();
+        bool ran = false;
+        w.Work = [&] {
+            LoadDataSet();
+            ran = true;
+        };
+        w.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 100000));
+        user.stop();
+        QCoreApplication::processEvents();
+        return waits;
+    }
+};
+
+TEST_F(LiveHungController, TheWaitIsShownAndEndsAsAStoppedControllerOnCancelOrAtTheLimit) {
+    Load();
+    ASSERT_EQ(label, "Loading Complete");
+    const QByteArray stamp = Bytes(WorkFolder + StoredDateFile);
+    const QByteArray settings = Bytes(WorkFolder + SettingsFile);
+    ASSERT_FALSE(stamp.isEmpty());
+    ASSERT_TRUE(dc.Freeze());
+    const QString dcName = dc.Value("DC_NAME");
+    struct Case {
+        const char* name;
+        const char* setting;  // a line for directory.conf, or none
+        bool cancel;
+        QString limit, reason;
+    };
+    const Case cases[] = {
+        {"Cancel pressed", nullptr, true, " of 120 s)...", " was cancelled after "},
+        {"the time limit of the setting", "timeout=4", false, " of 4 s)...", " gave no answer within 4 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setting) {
+            testdomain::AppendFile(testworld::World() + "/directory.conf", QByteArray(c.setting) + "\n");
+            CloseDirectoryConnections();  // the setting counts from the next connection on
+        }
+        testworld::Ui().Clear();
+        testworld::Ui().AnswerMsgBox(vbOK, "The domain controller " + dcName + " of domain " +
+                                               dc.Value("NETBIOS_DOMAIN") + " stopped answering: ");
+        DataSetDescription[0] = CurrentPolicyDescription;
+        LoadingData w;
+        int cancelled = 0;
+        // The user presses Cancel once the label says what the load waits for.
+        const QStringList waits = RunWatched(w, [&] {
+            if (c.cancel && w.CancelButton->isEnabled()) {
+                ++cancelled;
+                QTest::mouseClick(w.CancelButton, Qt::LeftButton);
+            }
+        });
+
+        // The label named the controller and the limit while it waited.
+        ASSERT_FALSE(waits.isEmpty());
+        for (const QString& text : waits) {
+            EXPECT_TRUE(text.startsWith("Waiting for " + dcName + " (")) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(c.limit)) << text.toStdString();
+        }
+        EXPECT_EQ(cancelled, c.cancel ? 1 : 0);
+        EXPECT_FALSE(w.CancelButton->isVisible());
+        // One box, saying why; the load is incomplete and the snapshot kept.
+        const QStringList boxes = testworld::Ui().MsgBoxTexts();
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("\n---\n").toStdString();
+        EXPECT_TRUE(boxes.front().contains(c.reason)) << boxes.front().toStdString();
+        EXPECT_EQ(w.Label1->text(), "Loading Incomplete");
+        EXPECT_NE(
+            ErrorRow(w, QString(), "The load is incomplete: the domain controller " + dcName + " stopped answering"),
+            nullptr);
+        EXPECT_EQ(DataSetDescription[0], CurrentPolicyDescription + LostControllerSuffix);
+        EXPECT_EQ(Bytes(WorkFolder + StoredDateFile), stamp);
+        EXPECT_EQ(Bytes(WorkFolder + SettingsFile), settings);
+        w.ErrorOK_Click();
+    }
+}
+
+// Restore pressed while the controller keeps its answer: the wait ends,
+// the last snapshot is read instead, and that needs no box.
+TEST_F(LiveHungController, RestoreDuringTheWaitReadsTheSnapshotWithoutABox) {
+    Load();
+    ASSERT_EQ(label, "Loading Complete");
+    const qint32 gpos = NumGPO[0];
+    const QByteArray stamp = Bytes(WorkFolder + StoredDateFile);
+    ASSERT_TRUE(dc.Freeze());
+    testworld::Ui().Clear();
+    LoadingData w;
+    int pressed = 0;
+    const QStringList waits = RunWatched(w, [&] {
+        if (w.RestoreButton->isVisible() && w.RestoreButton->isEnabled()) {
+            ++pressed;
+            QTest::mouseClick(w.RestoreButton, Qt::LeftButton);
+        }
+    });
+    EXPECT_FALSE(waits.isEmpty());
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(testworld::Ui().Prompts().empty()) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
+    EXPECT_FALSE(DirectoryLost);
+    EXPECT_EQ(NumGPO[0], gpos);
+    EXPECT_EQ(w.Label1->text(), "Loading Complete");
+    EXPECT_EQ(Bytes(WorkFolder + StoredDateFile), stamp);
+    if (w.isVisible()) w.ErrorOK_Click();
 }
 
 }  // namespace

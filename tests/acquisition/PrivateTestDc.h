@@ -32,6 +32,7 @@ class TestDc {
 public:
     ~TestDc() {
         if (folder_.isEmpty()) return;
+        if (frozen_) Freeze(false);
         QProcess p;
         p.start(Script(QStringLiteral("cleanup")), {folder_});
         p.waitForFinished(120000);
@@ -92,6 +93,18 @@ public:
         return false;
     }
 
+    // Stops (or lets go on again) every process of the controller's session,
+    // as a hung server: connections are still taken by the system, and
+    // nothing answers them.
+    bool Freeze(bool on = true) {
+        QFile pidFile(folder_ + QStringLiteral("/testdc.pid"));
+        if (!pidFile.open(QIODevice::ReadOnly)) return false;
+        const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
+        if (pid <= 1 || ::kill(-pid, on ? SIGSTOP : SIGCONT) != 0) return false;
+        frozen_ = on;
+        return true;
+    }
+
 private:
     static QString Script(const QString& name) { return testpaths::Tests(QStringLiteral("directory-dc/") + name); }
 
@@ -121,6 +134,7 @@ private:
 
     QString folder_;
     QHash<QString, QString> values_;
+    bool frozen_ = false;
 };
 
 }  // namespace privatedc

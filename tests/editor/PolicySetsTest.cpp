@@ -3,6 +3,7 @@
 // loaded with its settings and unloaded again, its Registry.pol entries,
 // and its orphan settings turned into Orphan.adm.
 #include "../readers/PolBuilder.h"
+#include "PermissionsApply.h"
 #include "WindowCut.h"
 #include "ZMainScreenTestSupport.h"
 #include "acquisition/DomainInfo.h"
@@ -825,6 +826,37 @@ TEST_F(LiveStatesTest, AMissingSysvolFolderIsSaidOnceAndAMissingADMFolderIsNotWa
     EXPECT_EQ(PausedMsSoFar(), pausedBefore);
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(GetPolicySetState(PolicyNamedIn("CaseE"), current), StateEnabled);
+}
+
+// A GPO folder closed to the user: one message naming the GPO and why,
+// nothing waited for, and the set shown without its settings. Readable
+// again, the same set shows them.
+TEST_F(LiveStatesTest, ASysvolFolderClosedToTheUserIsSaidOnce) {
+    const qint32 closed = AddCase("Closed", "a.pol");
+    const QString folder = root + TestGpoGuid(closed);
+    ZMainScreen& w = Window();
+    w.LoadmenuKeys();
+    ASSERT_EQ(w.loadbase[1]->text(), "Closed");
+    ExpectLoad();
+    testworld::Ui().AnswerMsgBox(
+        vbOK, "The SYSVOL folder of the policy 'Closed' cannot be read (access denied): '" + folder + "'");
+    const quint64 paused = PausedMsSoFar();
+    QFile::setPermissions(ToLinuxPath(folder), {});
+    {
+        const PermissionsApply asUser;
+        w.loadbase[1]->trigger();
+    }
+    QFile::setPermissions(ToLinuxPath(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
+    EXPECT_EQ(PausedMsSoFar(), paused);
+    EXPECT_EQ(GetPolicySetState(PolicyNamedIn("CaseA"), closed), StateNotConfigured);
+
+    w.loadbase[1]->trigger();  // unloaded
+    ExpectLoad();
+    w.loadbase[1]->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(GetPolicySetState(PolicyNamedIn("CaseA"), closed), StateEnabled);
 }
 
 TEST_F(LiveStatesTest, AStoreFilesLoadErrorsAreShownWhenItIsReadNotAtEverySetLoad) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <unistd.h>
 
 using namespace testworld;
@@ -62,6 +64,27 @@ TEST(PingModule, FailuresNameTheirStage) {
     IcmpEchoReply reply;
     EXPECT_EQ(SendIcmpEcho("not an address", "Test Data", reply, 500), -1);
     EXPECT_EQ(SendIcmpEcho("", "Test Data", reply, 500), -1);
+}
+
+// A system that refuses ICMP to the user: the name resolves, the echo
+// cannot be sent, and the caller learns that it was not sent.
+TEST(PingModule, AnEchoThatCannotBeSentIsOffline) {
+    IcmpSocketOpener = [](int* error) {
+        *error = EACCES;
+        return -1;
+    };
+    WriteFile(World() + "/hosts", "dc1 127.0.0.1\r\n");
+    QString result, address;
+    qint32 echo = 0;
+    EXPECT_FALSE(PingHost("dc1", result, 0, address, false, &echo));
+    EXPECT_EQ(result, "Offline");
+    EXPECT_EQ(address, "127.0.0.1");
+    EXPECT_EQ(echo, -1);
+    int error = 0;
+    EXPECT_EQ(IcmpCreateFile(&error), INVALID_ICMP_HANDLE);
+    EXPECT_EQ(error, EACCES);
+    EXPECT_EQ(SocketStartCount(), 0);
+    IcmpSocketOpener.Clear();
 }
 
 TEST(PingModule, AddressHelpers) {

@@ -287,6 +287,9 @@ TEST(DirectoryBind, SettingsThatCannotWork) {
         {"mechanism=NTLM\n", ERROR_DS_AUTH_METHOD_NOT_SUPPORTED, "NTLM"},
         {"mechanism=SIMPLE\nuser=a@b\npasword-file=/x\n", ERROR_INVALID_PARAMETER, "pasword-file"},
         {"mechanism=SIMPLE\nuser=a@b\npassword-file=/nonexistent/pass\n", ERROR_FILE_NOT_FOUND, "/nonexistent/pass"},
+        {"timeout=soon\n", ERROR_INVALID_PARAMETER, "timeout \"soon\" is not a number of seconds from 1 to 86400"},
+        {"timeout=0\n", ERROR_INVALID_PARAMETER, "timeout \"0\""},
+        {"[dc9]\ntimeout=86401\n", ERROR_INVALID_PARAMETER, "timeout \"86401\""},
     };
     for (const Case& c : cases) {
         testworld::WriteFile(conf, c.conf);

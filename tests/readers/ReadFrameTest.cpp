@@ -1,11 +1,13 @@
 #include "readers/ReadFrame.h"
 
 #include "LoadWindowRecorder.h"
+#include "PermissionsApply.h"
 #include "PolBuilder.h"
 #include "TestWorld.h"
 #include "acquisition/PolicyInfo.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Paths.h"
+#include "platform/Pause.h"
 #include "platform/Text.h"
 #include "readers/PolReader.h"
 #include "readers/SecurityVocabulary.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <optional>
 
@@ -305,6 +308,35 @@ TEST_F(ReadFrame, AMissingGptIniIsReportedAndTheSidesAreStillRead) {
     ProcessExtensions(gpo + QStringLiteral("\\User\\"), 1, QString());
     EXPECT_EQ(NewSettings.size(), 2u);
     EXPECT_EQ(NewSettings[1].UserMach, 0);
+}
+
+// A GPT.INI closed to the user does not come by waiting: it is tried once,
+// its version stays unknown, and the sides are still read.
+TEST_F(ReadFrame, AGptIniClosedToTheUserIsNotWaitedFor) {
+    GptIniRetryWaitMs = 1000;
+    const QString gpo = QStringLiteral("C:\\Policies\\") + kGuidReadFrameTest;
+    Write(gpo + QStringLiteral("\\gpt.ini"), "[General]\r\nVersion=7\r\n");
+    Write(gpo + QStringLiteral("\\User\\Registry.pol"),
+          pol::File().Dword(QStringLiteral("Software\\Policies\\Contoso"), QStringLiteral("On"), 1).Bytes());
+    const QString file = ToLinuxPath(gpo + QStringLiteral("\\gpt.ini"));
+    QFile::setPermissions(file, {});
+    testworld::Ui().SetLenientMsgBoxes(true);
+    const quint64 paused = PausedMsSoFar();
+    {
+        const PermissionsApply asUser;
+        FetchFiles(gpo, 1, Group(Guid(AdminTemplateExt)), QString());
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    testworld::Ui().SetLenientMsgBoxes(false);
+    EXPECT_EQ(PausedMsSoFar(), paused);
+    EXPECT_EQ(GPOs[1].RevisionNumber, 0u);
+    ASSERT_EQ(NewSettings.size(), 2u);
+    EXPECT_EQ(NewSettings[1].Name, QStringLiteral("On"));
+    // The one box says which file and why.
+    const QStringList boxes = testworld::Ui().MsgBoxTexts();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(boxes[0].contains(gpo + QStringLiteral("\\GPT.INI"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Permission denied"))) << boxes[0].toStdString();
 }
 
 // A list is looked up in the extension table once, and again whenever the

@@ -52,6 +52,10 @@ public:
         if (LoadStatusWindow* w = Covered()) w->NormalPointer();
         if (OnNormalPointer) OnNormalPointer();
     }
+    bool WaitingForServer(const QString& server, int waitedMs, int limitMs) override {
+        LoadStatusWindow* w = Covered();
+        return w ? w->WaitingForServer(server, waitedMs, limitMs) : true;
+    }
 
 private:
     // A covered window that is a QObject counts only while it exists.
