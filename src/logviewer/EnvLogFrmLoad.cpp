@@ -168,7 +168,9 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
         // document) is refused before anything is emptied, so the log shown
         // stays; so does one the reader could not open or read.
         bool unreadable = false;
-        switch (RecognizeLogFile(EnvLogFrmPublic::Filename, &unreadable)) {
+        const LogFileKind kind = RecognizeLogFile(EnvLogFrmPublic::Filename, &unreadable);
+        if (unreadable) return false;
+        switch (kind) {
             case LogFileKind::TraceLog: LogFiles[1].IsTraceLog = true; break;
             case LogFileKind::Neither:
                 MsgBox(QStringLiteral("'") + EnvLogFrmPublic::Filename +
@@ -178,7 +180,6 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
                 return false;
             default: break;
         }
-        if (unreadable) return false;
     }
     for (size_t i = 1; i < LogFiles.size(); ++i) DeleteVirtualStoreCopy(LogFiles[i].Path);
     if (resetPreferenceTypes) resetPreferenceTypes();

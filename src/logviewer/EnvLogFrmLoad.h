@@ -20,7 +20,9 @@ bool ChooseLogLocation();
 // Fills LogFiles, ReadLines, TraceLineInfo and LogLines. treatAsTrace marks
 // the single file of a ByFile load as a Preferences trace log. The window's
 // reset of its two Preferences type boxes runs where the load empties its
-// data. False when no log was found (after the "Could not locate" box).
+// data. False when nothing was loaded and the log shown stays: no log was
+// found (after the "Could not locate" box), or the file named alone cannot
+// be shown or is of neither kind (after a box saying so).
 // With matches, the debug logs' lines are matched against LogRules as they
 // are parsed, for the fill that follows (LogTree.h, LineMatcher).
 // Lets long work of a load breathe while the loading dialog still shows (its

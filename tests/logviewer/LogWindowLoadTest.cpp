@@ -13,6 +13,7 @@
 #include "logviewer/LogLines.h"
 #include "logviewer/LogLocation.h"
 #include "logviewer/LogTree.h"
+#include "logviewer/ReadBackwardsMod.h"
 #include "runstate/ExtensionTable.h"
 #include "runstate/StartupState.h"
 
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
@@ -501,6 +503,23 @@ TEST(LogWindowLoad, TheShapesOfTheTwoKindsOfLines) {
         EXPECT_EQ(int(RecognizeLogFile(path, &unreadable)), int(c.kind)) << c.lines.join(" | ").toStdString();
         EXPECT_FALSE(unreadable);
     }
+}
+
+TEST(LogWindowLoad, AFileTheReaderCannotOpenIsToldUnreadableAfterItsBox) {
+    // Named by the reader's own box, once; the load that asked refuses it.
+    const QString path = Root() + "/dangling.log";
+    ASSERT_TRUE(QFile::link(Root() + "/gone", path));
+    testworld::Ui().AnswerMsgBox(vbOK, "Error opening file:-" + path + "\r");
+    bool unreadable = false;
+    EXPECT_EQ(int(RecognizeLogFile(path, &unreadable)), int(LogFileKind::Empty));
+    EXPECT_TRUE(unreadable);
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_FALSE(BackwardsFileOpen);
+    // A file not there at all is said by no box: not the reader's to name.
+    unreadable = true;
+    EXPECT_EQ(int(RecognizeLogFile(Root() + "/none.log", &unreadable)), int(LogFileKind::Empty));
+    EXPECT_FALSE(unreadable);
+    EXPECT_EQ(testworld::Ui().MsgBoxTexts().size(), 1);
 }
 
 TEST(LogWindowLoad, ALineWhoseTimeIsNoTimeShowsNoDifference) {
