@@ -362,7 +362,9 @@ TEST_F(GpoSettingsCache, AnUnreadableGpoFolderIsOneRowWithoutWaitOrBox) {
         SCOPED_TRACE(c.name);
         WriteGpt({"[General]", "Version=5"}, 48);
         WriteLines(folder + "\\Machine\\Registry.pol", {"x"});
-        if (!c.present) ASSERT_TRUE(QDir(ToLinuxPath(folder)).removeRecursively());
+        if (!c.present) {
+            ASSERT_TRUE(QDir(ToLinuxPath(folder)).removeRecursively());
+        }
         QFile::setPermissions(ToLinuxPath(folder), c.folder);
         QFile::setPermissions(ToLinuxPath(kRoot), c.policies);
         QStringList rows;

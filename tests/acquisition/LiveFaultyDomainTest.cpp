@@ -130,9 +130,11 @@ TEST_F(LiveFaultyDomain, PathsThatNameAnotherGpoNoFolderOrAForeignServer) {
               QStringList{"SYSVOL folder not found: " + DomainInfo[1].RootDirectory + missing});
     EXPECT_EQ(SettingRows(GpoIndex(missing)), 0);
     // Its contents are unknown, not empty.
-    for (const QString& r : rows)
-        if (r.section('|', 1, 1) == "No Folder Policy")
+    for (const QString& r : rows) {
+        if (r.section('|', 1, 1) == "No Folder Policy") {
             EXPECT_TRUE(r.section('|', 2) != "Empty " && r.section('|', 2) != "Version Mismatch") << r.toStdString();
+        }
+    }
 
     // The path on another server: one row naming it; the files are read from
     // the domain's SYSVOL as for every GPO.
