@@ -334,6 +334,15 @@ void ZMainScreen::AddACatNode(int Index, bool mergeCheck, bool merge) {
                     if (merge) {
                         merged = true;
                         N = NumberAfterKind(TreeHost->NodeKey(found));
+                        // A category explained on one side only (an .adm file's
+                        // Machine and User halves) keeps the explain that exists.
+                        if (source > 0 && ValidCategory(N) && TemplateText(Categories[size_t(N)].Explain).isEmpty() &&
+                            !TemplateText(Categories[size_t(source)].Explain).isEmpty()) {
+                            qint32 explain = Categories[size_t(source)].Explain;
+                            CopyString(explain, target);
+                            Categories[size_t(N)].Explain = explain;
+                            Categories[size_t(N)].ExplainRef.clear();
+                        }
                         K = WithoutPolicySet(TreeHost->NodeKey(found));
                         shownNode = found;
                         const std::vector<TreeNodeId>& showing = TreeHost->NodesOfCategory(N);

@@ -92,14 +92,14 @@ bool FitsCodePage(const QString& text) {
     return true;
 }
 
-QString DecodeSystemText(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    return FromCodePage(bytes);
-}
+QString DecodeSystemText(const QByteArray& bytes) { return DecodeWindowsText(bytes); }
 
 QString DecodeWindowsText(const QByteArray& bytes) {
     const bool little = bytes.startsWith("\xFF\xFE");
-    if (!little && !bytes.startsWith("\xFE\xFF")) return DecodeSystemText(bytes);
+    if (!little && !bytes.startsWith("\xFE\xFF")) {
+        if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+        return FromCodePage(bytes);
+    }
     const qsizetype units = (bytes.size() - 2) / 2;
     QString text(units, Qt::Uninitialized);
     // The units in one block copy, then one look for surrogates, which

@@ -33,8 +33,10 @@ bool FitsCodePage(const QString& text);
 QChar CodePageChar(uchar byte);
 int CodePageByte(char16_t c);
 
-// The system's own text files: a UTF-8 byte-order mark means UTF-8, anything
-// else is Windows-1252.
+// The system's own text files, by the one rule the line reader
+// (platform/TextLines.h) follows too: a UTF-16 byte-order mark (either byte
+// order) means UTF-16, as a file from Windows may be, a UTF-8 mark UTF-8,
+// anything else Windows-1252 (DecodeWindowsText).
 QString DecodeSystemText(const QByteArray& bytes);
 // Windows-1252 without a mark when every character fits, else UTF-8 with a mark.
 QByteArray EncodeSystemText(const QString& text);

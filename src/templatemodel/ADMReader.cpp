@@ -9,10 +9,12 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "templatemodel/ADMParser.h"
+#include "templatemodel/TemplateKept.h"
 #include "templatemodel/TemplateModel.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 const bool kRegisteredADMReader =
@@ -99,6 +101,17 @@ bool SkipsBlock(const QString& line) {
     return false;
 }
 
+// The caption a CATEGORY line names: quoted, bare or a !!reference.
+QString CategoryCaption(const QString& line) {
+    QString rest = line.mid(line.indexOf(QLatin1Char(' ')) + 1).trimmed();
+    if (rest.startsWith(QLatin1Char('"'))) return rest.mid(1, rest.indexOf(QLatin1Char('"'), 1) - 1);
+    const qsizetype end = rest.indexOf(QRegularExpression(QStringLiteral("[ ;]")));
+    if (end >= 0) rest.truncate(end);
+    if (!rest.startsWith(QStringLiteral("!!"))) return rest;
+    const auto found = ADMStringIndex.constFind(UpperText(rest.mid(2)));
+    return found != ADMStringIndex.constEnd() ? ADMStrings[size_t(*found)].Value : QString();
+}
+
 void AddToken(const QString& text, qint32 lineNumber, bool quoted = false) {
     ADMTokens.push_back({text, lineNumber, quoted});
 }
@@ -181,6 +194,11 @@ void LoadADMFile(const QString& fileName, TemplateTreeHost& host) {
     }
 
     bool skip = false;
+    // A block passed over is kept as read, with the class and categories
+    // around it, so a save writes it back.
+    std::vector<KeptAdmBlock> blocks;
+    short inClass = 0;
+    QStringList categories;
     for (qint32 i = 1; i <= LineCount; ++i) {
         QString line = LineBuffer[i];
         line.replace(QLatin1Char('\t'), QLatin1Char(' '));
@@ -189,15 +207,34 @@ void LoadADMFile(const QString& fileName, TemplateTreeHost& host) {
         line = line.trimmed();
         const QString word = FirstWord(line);
         if (word == QLatin1String("#ENDIF")) {
+            if (skip) blocks.back().Lines.append(LineBuffer[i]);
             skip = false;
         } else if (word == QLatin1String("#IF")) {
             skip = SkipsBlock(line);
-        } else if (!skip) {
+            if (skip) blocks.push_back({inClass, categories, {LineBuffer[i]}});
+        } else if (skip) {
+            blocks.back().Lines.append(LineBuffer[i]);
+        } else {
+            if (word == QLatin1String("CLASS")) {
+                inClass = UpperText(line).contains(QLatin1String("USER")) ? 1 : 0;
+                categories.clear();
+            } else if (word == QLatin1String("CATEGORY")) {
+                categories.append(CategoryCaption(line));
+            } else if (word == QLatin1String("END") && !categories.isEmpty() &&
+                       FirstWord(line.mid(3)) == QLatin1String("CATEGORY")) {
+                categories.removeLast();
+            }
             TokenizeADMLine(line, i);
         }
     }
 
     ParseADMFile(fileName, host);
+    if (CurrentFileIndex > 0) {
+        if (blocks.empty())
+            KeptAdmBlocks.erase(CurrentFileIndex);
+        else
+            KeptAdmBlocks[CurrentFileIndex] = std::move(blocks);
+    }
     KeepUnusedStrings(fileName);
     if (CurrentFileIndex > 0 && size_t(CurrentFileIndex) < TemplateFiles.size())
         TemplateFiles[size_t(CurrentFileIndex)].FileEncoding = encoding;
@@ -261,7 +298,8 @@ QString LookupADMString(const QString& literal) {
     const auto found = ADMStringIndex.constFind(name);
     if (found != ADMStringIndex.constEnd()) {
         ADMStrings[size_t(*found)].Used = true;
-        return ADMStrings[size_t(*found)].Value.trimmed();
+        // As written: blanks inside the quotes are the text's own.
+        return ADMStrings[size_t(*found)].Value;
     }
     // One box per file: a misspelt section header would raise one per reference.
     if (!ADMLiteralMissShown) {

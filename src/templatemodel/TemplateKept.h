@@ -97,6 +97,18 @@ inline quint8 KeptSidesOf(const std::vector<quint8>& marks, qint32 index) {
     return index >= 0 && size_t(index) < marks.size() ? marks[size_t(index)] : 0;
 }
 
+// A conditional block of an .adm file that the reader passes over (one for
+// template versions below 3), as read: its class (0 Machine, 1 User), the
+// captions of the categories open around it, outermost first, and its lines
+// from #if to #endif.
+struct KeptAdmBlock {
+    short Class = 0;
+    QStringList CategoryPath;
+    QStringList Lines;
+};
+// By template file.
+inline std::unordered_map<qint32, std::vector<KeptAdmBlock>> KeptAdmBlocks;
+
 inline std::unordered_map<qint32, KeptFile> KeptFiles;
 inline std::unordered_map<qint32, KeptCategory> KeptCategories;
 inline std::unordered_map<qint32, KeptPolicy> KeptPolicies;
@@ -108,6 +120,7 @@ inline std::map<std::tuple<qint32, short, qint32>, KeptPart> KeptPresentationPar
 
 inline void ClearTemplateKept() {
     KeptFiles.clear();
+    KeptAdmBlocks.clear();
     KeptCategories.clear();
     KeptPolicies.clear();
     KeptParts.clear();

@@ -10,6 +10,7 @@
 #include "runstate/StartupState.h"
 #include "templatemodel/ADMParser.h"
 #include "templatemodel/ADMReader.h"
+#include "templatemodel/TemplateKept.h"
 #include "writers/SaveADMX.h"
 
 #include <algorithm>
@@ -283,9 +284,11 @@ void SaveCombobox(qint32 position, int indent) {
         for (qsizetype s = 1; s < p->Suggestions.size(); ++s) {
             const QString& suggestion = p->Suggestions[s];
             // The words that end a suggestion or mark the default are quoted,
-            // so that they read back as the texts they are.
+            // so that they read back as the texts they are; so is EXPLAIN,
+            // which at the start of a line takes the rest of it as its text.
             const QString upper = suggestion.trimmed().toUpper();
-            const bool keyword = upper == QLatin1StringView("DEFAULT") || upper == QLatin1StringView("END");
+            const bool keyword = upper == QLatin1StringView("DEFAULT") || upper == QLatin1StringView("END") ||
+                                 upper == QLatin1StringView("EXPLAIN");
             Line(indent + 2,
                  keyword && !suggestion.contains(QLatin1Char('"')) ? DQ + suggestion + DQ : UseQuotes(suggestion),
                  suggestion == p->Default ? QStringLiteral(" DEFAULT") : QString());
@@ -504,6 +507,25 @@ void PrintPolicy(qint32 policy, int indent) {
     Line(0, QString());
 }
 
+namespace {
+// The conditional blocks the reader passed over in the file being written,
+// and which of them are written.
+const std::vector<KeptAdmBlock>* gBlocks = nullptr;
+std::vector<bool> gBlockWritten;
+
+// Each kept block of the class whose categories are the path (all that are
+// left when the path is null), as read.
+void PrintKeptBlocks(short cls, const QStringList* path) {
+    if (!gBlocks) return;
+    for (size_t b = 0; b < gBlocks->size(); ++b) {
+        const KeptAdmBlock& block = (*gBlocks)[b];
+        if (gBlockWritten[b] || block.Class != cls || (path && block.CategoryPath != *path)) continue;
+        gBlockWritten[b] = true;
+        for (const QString& line : block.Lines) Line(0, line);
+    }
+}
+}  // namespace
+
 void PrintCatNode(TemplateTreeHost& host, TreeNodeId node, int indent) {
     // A stack of open categories: a tree nested thousands deep needs no call depth.
     struct Open {
@@ -556,6 +578,11 @@ void PrintCatNode(TemplateTreeHost& host, TreeNodeId node, int indent) {
             begin(child, top.indent + 1);
             continue;
         }
+        if (gBlocks) {
+            QStringList path;
+            for (const Open& o : open) path.append(host.NodeText(o.node));
+            PrintKeptBlocks(CurrentPolicyClass == 1 ? 1 : 0, &path);
+        }
         Line(top.indent, QStringLiteral("END CATEGORY ;"), CommentText(host.NodeText(top.node)));
         open.pop_back();
     }
@@ -578,15 +605,23 @@ QString ADMFileText(qint32 file, TemplateTreeHost& host, bool& ok) {
     gPartBoxShown = false;
     const short classBefore = CurrentPolicyClass;
 
+    // Blocks the reader passed over go back into the category they stood in,
+    // else at the end of their class.
+    const auto kept = KeptAdmBlocks.find(file);
+    gBlocks = kept == KeptAdmBlocks.end() ? nullptr : &kept->second;
+    gBlockWritten.assign(gBlocks ? gBlocks->size() : 0, false);
     Line(0, QStringLiteral("CLASS MACHINE"));
     CurrentPolicyClass = 0;
     for (TreeNodeId c = host.FirstChild(machine); c && IsNodeValid(host, c); c = host.NextSibling(c))
         PrintCatNode(host, c, 0);
+    PrintKeptBlocks(0, nullptr);
     Line(0, QString());
     Line(0, QStringLiteral("CLASS USER"));
     CurrentPolicyClass = 1;
     for (TreeNodeId c = host.FirstChild(user); c && IsNodeValid(host, c); c = host.NextSibling(c))
         PrintCatNode(host, c, 1);
+    PrintKeptBlocks(1, nullptr);
+    gBlocks = nullptr;
     CurrentPolicyClass = classBefore;
 
     Line(0, QStringLiteral("[Strings]"));

@@ -366,6 +366,8 @@ TEST_F(ConvertTest, APolicyWritingAControlCharacterIsLeftOutAndNamedInOneMessage
         "  POLICY \"Valued\"\r\n    PART \"Pick\" DROPDOWNLIST VALUENAME Pick\r\n"
         "      ITEMLIST NAME One VALUE \"a\x02"
         "b\" END ITEMLIST\r\n    END PART\r\n  END POLICY\r\n"
+        "  POLICY \"Explained\"\r\n    EXPLAIN \"Shift\x0eout\"\r\n    VALUENAME Fine\r\n  END POLICY\r\n"
+        "  POLICY \"Quoted\"\r\n    VALUENAME Fine\r\n    PART \"it\x19s\" TEXT END PART\r\n  END POLICY\r\n"
         "END CATEGORY\r\n");
     ZMainScreen& w = Window();
     OpenAdm(w, "ctl.adm", ToCodePage(adm));
@@ -375,13 +377,44 @@ TEST_F(ConvertTest, APolicyWritingAControlCharacterIsLeftOutAndNamedInOneMessage
             "These policies were not copied: an ADMX file cannot hold the control characters they write.\r\n"
             "'Named': value name \"Va[U+0001]lue\"\r\n"
             "'Keyed': key \"Software\\Con[U+001F]toso\"\r\n"
-            "'Valued': value \"a[U+0002]b\"");
+            "'Valued': value \"a[U+0002]b\"\r\n"
+            "'Explained': explain text \"Shift[U+000E]out\"\r\n"
+            "'Quoted': text \"it[U+0019]s\"");
     }));
     const qint32 n = NewFileRow();
     ASSERT_NE(n, 0);
     const QStringList shape = Shape(*w.TreeHost, n);
     EXPECT_EQ(shape.filter("  policy ").join('|').toStdString(),
               "  policy Good explain=[] supported= key=Software\\Policies\\Contoso");
+}
+
+// A category under both classes with an EXPLAIN on one side only (a real
+// browser template's "Browser menus" and "Toolbars"): the one ADMX category
+// keeps the explain that exists; texts keep their trailing blanks.
+TEST_F(ConvertTest, ACategoryExplainedOnOneSideOnlyKeepsItsExplainAndTextsTheirBlanks) {
+    ZMainScreen& w = Window();
+    QFile fixture(testworld::Fixture("writers/adm/asread.adm"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    OpenAdm(w, "asread.adm", fixture.readAll());
+    ASSERT_TRUE(Convert(w, "asread.adm"));
+    const qint32 n = NewFileRow();
+    ASSERT_NE(n, 0);
+    // The file's categories with their explains, in name order.
+    auto explained = [](qint32 file) {
+        QStringList out;
+        for (qint32 c = TemplateFiles[size_t(file)].FirstCategory; c > 0; c = Categories[size_t(c)].NextOfFile)
+            out << TemplateText(Categories[size_t(c)].DisplayName) + ": " + TemplateText(Categories[size_t(c)].Explain);
+        out.sort();
+        return out;
+    };
+    const QStringList categories{"Browser menus: The browser's menus",
+                                 "Toolbars: The toolbars, explained on one side only"};
+    EXPECT_EQ(explained(n), categories);
+    EXPECT_TRUE(Shape(*w.TreeHost, n).join('\n').contains("policy Security Zones: Use only machine settings  "));
+    QStringList saved;
+    const qint32 again = SaveAndReload(w, n, saved);
+    ASSERT_NE(again, 0);
+    EXPECT_EQ(explained(again), categories);
 }
 
 TEST_F(ConvertTest, AnAdmFileOfAPolicySetConvertsFromItsOwnNodes) {

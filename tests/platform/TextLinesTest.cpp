@@ -63,6 +63,44 @@ TEST(TextLines, ReaderGivesTheLinesOfTheWholeText) {
     EXPECT_EQ(reader.Open(dir.path()), 75);
 }
 
+// The system's own text files have one decoding rule, whichever reader
+// takes them: a UTF-16 mark (either order) is UTF-16, as files from Windows
+// may be, a UTF-8 mark UTF-8, anything else Windows-1252. The whole-text
+// read and the line reader give the same lines for every input.
+TEST(TextLines, BothReadersDecodeEveryInputByTheOneRule) {
+    const std::pair<QByteArray, QStringList> cases[] = {
+        {QByteArray("\xFF\xFE"
+                    "a\0\r\0\n\0",
+                    8),
+         {"a"}},
+        {QByteArray("\xFF\xFE", 2), {}},
+        {QByteArray("\xFE\xFF\0a\0\r\0b", 8), {"a", "b"}},
+        {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"), {}},
+        {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\r\n"), {""}},
+        {QByteArray("\xEF\xBB\xBF"
+                    "caf\xC3\xA9"),
+         {QString::fromUtf8("caf\xC3\xA9")}},
+        {QByteArray("caf\xE9\r\n\x80"), {QString::fromUtf8("caf\xC3\xA9"), QString(QChar(0x20AC))}},
+        {QByteArray("\xFF"
+                    "a"),
+         {QString::fromUtf8("\xC3\xBF"
+                            "a")}},
+    };
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.txt"));
+    for (const auto& [bytes, lines] : cases) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        EXPECT_EQ(SplitTextLines(DecodeSystemText(bytes)), lines);
+        testworld::WriteFile(path, bytes);
+        QString whole;
+        ASSERT_TRUE(ReadSystemTextFile(path, whole));
+        EXPECT_EQ(SplitTextLines(whole), lines);
+        qint64 counted = -1;
+        EXPECT_EQ(ReadAll(path, 4, &counted), lines);
+        EXPECT_EQ(counted, lines.size());
+    }
+}
+
 // Written a piece at a time, a file holds the bytes of the whole-text
 // encoding: Windows-1252 while every character fits, else UTF-8 with a mark,
 // even when the only such character comes last.

@@ -63,6 +63,57 @@ TEST_F(AdmWriterTest, TheFixtureIsWrittenAsItsGoldenAndReadsBackToTheSameModel) 
     EXPECT_EQ(testworld::ReadFile(ToLinuxPath(path)), written);
 }
 
+// Texts as written: a display name and a caption ending in a blank, and a
+// combo box suggestion that reads like the EXPLAIN keyword at the start of
+// a line; read, written and read back unchanged.
+TEST_F(AdmWriterTest, TrailingBlanksAndAnExplainSuggestionComeBackAsWritten) {
+    const QString path = Load(QStringLiteral("asread.adm"), FixtureBytes(QStringLiteral("asread.adm")));
+    ASSERT_EQ(LastFile(), 1);
+    auto texts = [] {
+        QStringList out;
+        for (qint32 p = 1; p <= PolicyCount; ++p) out << TemplateText(PolicyArray[size_t(p)].DisplayName);
+        for (size_t c = 1; c < ComboBoxParts.size(); ++c)
+            out << ComboBoxParts[c].Text + "|" + ComboBoxParts[c].Suggestions.mid(1).join('|');
+        return out;
+    };
+    const QStringList read = texts();
+    EXPECT_TRUE(read.contains("Security Zones: Use only machine settings ")) << read.join('\n').toStdString();
+    EXPECT_TRUE(read.contains("Pick one |EXPLAIN|Sets")) << read.join('\n').toStdString();
+    const QString before = ModelOnly();
+    TemplateFiles[1].Changed = true;
+    ASSERT_TRUE(SaveADMFile(1, *host));
+    const QByteArray written = testworld::ReadFile(ToLinuxPath(path));
+    Reload(QStringLiteral("asread.adm"), written);
+    EXPECT_EQ(texts(), read) << written.toStdString();
+    EXPECT_EQ(ModelOnly(), before);
+}
+
+// A block for template versions below 3, which the reader passes over, is
+// written back as read into the category it stood in (or its class).
+TEST_F(AdmWriterTest, ConditionalBlocksTheReaderPassesOverAreWrittenBackWhereTheyStood) {
+    const QString path = Load(QStringLiteral("asread.adm"), FixtureBytes(QStringLiteral("asread.adm")));
+    const QString before = ModelOnly();
+    TemplateFiles[1].Changed = true;
+    ASSERT_TRUE(SaveADMFile(1, *host));
+    const QByteArray written = testworld::ReadFile(ToLinuxPath(path));
+    const QString text = QString::fromLatin1(written);
+    const QString inCategory =
+        "  #if version <= 2\r\n  POLICY !!Old\r\n    KEYNAME \"Software\\Policies\\Old\"\r\n"
+        "    VALUENAME Old\r\n  END POLICY\r\n  #endif\r\n";
+    const QString inClass =
+        "#if version <= 2\r\nCATEGORY \"Unsupported Administrative Templates\"\r\nEND CATEGORY\r\n#endif\r\n";
+    const qsizetype block = text.indexOf(inCategory), menus = text.indexOf("CATEGORY \"Browser menus\"");
+    EXPECT_GT(block, menus) << text.toStdString();
+    EXPECT_LT(block, text.indexOf("END CATEGORY", menus)) << text.toStdString();
+    EXPECT_LT(block, text.indexOf("CLASS USER"));
+    EXPECT_GT(text.indexOf(inClass), text.indexOf("CLASS USER")) << text.toStdString();
+    EXPECT_EQ(text.count("#if version <= 2"), 2);
+    Reload(QStringLiteral("asread.adm"), written);
+    EXPECT_EQ(ModelOnly(), before);
+    ASSERT_TRUE(SaveADMFile(1, *host));
+    EXPECT_EQ(testworld::ReadFile(ToLinuxPath(path)), written);
+}
+
 TEST_F(AdmWriterTest, TextsTheStatementLinesCannotHoldComeBackAsTheyWere) {
     // Each row changes one text of the loaded fixture; after the write and a
     // reload the text reads back as expected (a line break outside the

@@ -92,13 +92,14 @@ void AllTextsOf(const QString& t) {
 }
 
 // The reader reads a TAB on a statement line as a blank and in the string
-// section, where the explain texts go, as eight; it trims looked-up texts.
+// section, where the explain texts go, as eight, and keeps the blanks at the ends of a quoted text.
 void TabsAsTheReaderReadsThem(const QString& t) {
     QString statement = t, section = t;
     statement.replace(QLatin1Char('\t'), QLatin1Char(' '));
     section.replace(QLatin1Char('\t'), QString(8, QLatin1Char(' ')));
     AllTextsOf(statement);
-    StringText(FirstPolicy().Explain) = section.trimmed();
+    // The section's quotes keep the explain's blanks at its ends.
+    StringText(FirstPolicy().Explain) = section;
 }
 
 class WritersHostileAdm : public AdmTest {
