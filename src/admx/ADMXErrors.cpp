@@ -35,6 +35,16 @@ void ReportUnexpectedAttribute(int level, const QString& attributeName) {
                      attributeName);
 }
 
+bool IsShippedTemplateAttribute(std::string_view element, std::string_view attribute) {
+    static constexpr std::pair<std::string_view, std::string_view> kShipped[] = {
+        {"listBox", "required"}, {"dropdownList", "oSort"},          {"dropdownList", "nosort"},
+        {"checkBox", "noSort"},  {"decimalTextBox", "defaultvalue"}, {"list", "valueName"},
+    };
+    for (const auto& [e, a] : kShipped)
+        if (e == element && a == attribute) return true;
+    return false;
+}
+
 void ReportUnexpectedText(int level, const QString& text) {
     LogADMXLoadError(QStringLiteral("Unexpected Text"), level, text);
 }

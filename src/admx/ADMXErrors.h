@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 // The element path of the readers, levels 0 to 20; level 0 is the document
@@ -54,6 +55,12 @@ inline const QString& PathName(int level) {
 
 void LogADMXLoadError(const QString& message, int level, const QString& detail);
 void ReportUnexpectedAttribute(int level, const QString& attributeName);
+// An attribute outside the schema that Microsoft's own templates carry on
+// that element and Windows reads without a word (required on a listBox,
+// oSort and nosort on a dropdownList, noSort on a checkBox, defaultvalue on
+// a decimalTextBox, valueName on a list): kept as read, but no row, or a
+// load of the shipped templates would list a hundred of them.
+bool IsShippedTemplateAttribute(std::string_view element, std::string_view attribute);
 void ReportUnexpectedText(int level, const QString& text);
 void ReportUnexpectedTerminator(int level, const QString& endedName);
 void ReportUnexpectedReturnCode(int level);
