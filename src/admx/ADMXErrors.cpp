@@ -1,6 +1,8 @@
 #include "admx/ADMXErrors.h"
 
 #include "platform/PlatformState.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
 #include "templatemodel/TemplateModel.h"
 
 #include <QSet>
@@ -84,6 +86,19 @@ void SkipUnexpectedChildNode(XMLWalker& walker, int level, const QString& name, 
             default: break;
         }
     }
+}
+
+void NameNotParsedFiles(const NotParsedList& files) {
+    if (files.Messages.isEmpty()) return;
+    if (files.Messages.size() == 1) {
+        MsgBox(files.Messages.front(), vbOKOnly);
+        return;
+    }
+    MsgBox(QString::number(files.Lines.size()) +
+               QStringLiteral(" template files do not parse, so nothing was read from them; the other files were "
+                              "loaded:") +
+               Cr + files.Lines.join(Cr),
+           vbOKOnly);
 }
 
 void AddResolveError(const QString& error, const QString& fileName, const QString& reference) {

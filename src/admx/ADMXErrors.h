@@ -69,6 +69,10 @@ void ReportUnexpectedReturnCode(int level);
 // Unless quiet, one row names it; its descendants never give one.
 void SkipUnexpectedChildNode(XMLWalker& walker, int level, const QString& name, bool quiet);
 
+// The files of one load that did not parse, in one message: one file's own
+// box, the lines of several in one list; nothing when there are none.
+void NameNotParsedFiles(const NotParsedList& files);
+
 void AddResolveError(const QString& error, const QString& fileName, const QString& reference);
 // The files of the load-error rows, each once (compared upper-cased), in
 // order of their first row.

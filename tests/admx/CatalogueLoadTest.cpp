@@ -512,11 +512,12 @@ TEST(Catalogue, FilesThatCannotBeReadAreMarkedAndTheOthersLoad) {
     Loaded tree;
     ResetTemplateTree(tree.host);
     ScriptedUi& ui = testworld::Ui();
-    ui.AnswerMsgBox(vbOK, "Input File \"C:\\Store\\broken.admx\" Doesn't Parse");
     LoadADMXCatalogue(&tree.host, 2);
     for (const char* f : {"broken", "nolang", "base"}) MarkADMXFileNeeded(Row(f), true);
     ui.AnswerMsgBox(vbOK, "nolang.adml");
-    // The header read has named the broken file: the load says no more of it.
+    // The files that do not parse are named once the others are read: one
+    // file in its own box.
+    ui.AnswerMsgBox(vbOK, "Input File \"C:\\Store\\broken.admx\" Doesn't Parse");
     LoadMarkedADMXFiles(tree.host, QString(), false);
     EXPECT_TRUE(ui.AllAnswered());
     EXPECT_TRUE(TemplateFiles[size_t(Row("broken"))].ReadFailed);
@@ -671,19 +672,21 @@ TEST(Catalogue, FilesReadAheadAreShownAndLoadedInFileOrder) {
     LoadADMXCatalogue(&tree.host, 2);
     ASSERT_TRUE(ui.Prompts().empty());
     for (int n = 1; n <= files; ++n) ASSERT_TRUE(MarkADMXFileNeeded(Row(name(n)), true)) << n;
-    QStringList expected;
-    for (int n : {3, 17})
-        expected << "Input File \"C:\\Store\\" + name(n) +
-                        ".admx\" Doesn't Parse\rReason: Start-end tags mismatch\rLine: 4";
+    // The files that do not parse in one message after the others, the
+    // templates first.
+    QStringList expected, notParsed;
+    for (int n : {3, 17}) notParsed << "C:\\Store\\" + name(n) + ".admx - Start-end tags mismatch, line 4";
     for (int n = 1; n <= files; ++n) {
         const QString adml = "C:\\Store\\en-US\\" + name(n) + ".adml";
         if (defects[n] == BrokenAdml)
-            expected << "Input File \"" + adml + "\" Doesn't Parse\rReason: Start-end tags mismatch\rLine: 3";
+            notParsed << adml + " - Start-end tags mismatch, line 3";
         else if (defects[n] == NoAdml)
             expected << "Unable to locate file " + adml;
         else if (defects[n] == EmptyAdml)
             expected << "Input File \"" + adml + "\" is empty";
     }
+    expected << "4 template files do not parse, so nothing was read from them; the other files were loaded:\r" +
+                    notParsed.join("\r");
     ui.SetLenientMsgBoxes(true);
     LoadMarkedADMXFiles(tree.host, QString(), false);
     EXPECT_EQ(ui.MsgBoxTexts(), expected);
