@@ -1,5 +1,8 @@
 #include "admx/ADMXErrors.h"
 
+#include "admx/A_LoadADML.h"
+#include "admx/A_LoadADMX.h"
+#include "foundation/MyFileHandlerOK.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -9,7 +12,7 @@
 
 namespace {
 const bool kRegisteredADMXErrors =
-    KeepStartValues(LevelNames, LevelValues, ReadingADMX, ADMXLoadErrorRows, ADMXResolveErrorRows);
+    KeepStartValues(LevelNames, LevelValues, ReadingADMX, ADMXLoadErrorRows, ADMXResolveErrorRows, LoadErrorsReported);
 
 QString CurrentFileText() {
     const QString name = CurrentFileIndex >= 0 && size_t(CurrentFileIndex) < TemplateFiles.size()
@@ -17,12 +20,36 @@ QString CurrentFileText() {
                              : QString();
     return name + (ReadingADMX ? QStringLiteral(".admx") : QStringLiteral(".adml"));
 }
+// The stamp of the file being read, made once per file and load: its rows
+// come one after another.
+QString StampedPath, FileStamp;
+QString CurrentFileStamp() {
+    const QString& now = (ReadingADMX ? ADMXWalker : ADMLWalker).FileName;
+    if (now != StampedPath || FileStamp.isEmpty()) {
+        StampedPath = now;
+        FileStamp = UnreadableStamp(now, GetFileDateValue(now).value_or(0));
+    }
+    return FileStamp;
+}
 }  // namespace
+
+void ForgetLoadErrorFileStamp() {
+    StampedPath.clear();
+    FileStamp.clear();
+}
+
+void DropLoadErrorsReportedBefore() {
+    ForgetLoadErrorFileStamp();
+    std::erase_if(ADMXLoadErrorRows,
+                  [](const ADMXLoadErrorRow& row) { return LoadErrorsReported.contains(row.Stamp); });
+    for (const ADMXLoadErrorRow& row : ADMXLoadErrorRows) LoadErrorsReported.insert(row.Stamp);
+}
 
 void LogADMXLoadError(const QString& message, int level, const QString& detail) {
     ADMXLoadErrorRow row;
     row.File = CurrentFileText();
     row.ErrorText = message + QStringLiteral(" - ") + detail;
+    row.Stamp = CurrentFileStamp();
     const int shown = std::min(level, MaxPathLevel);
     for (int i = 1; i <= shown; ++i) {
         QString cell = LevelNames[size_t(i)];

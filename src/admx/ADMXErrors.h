@@ -5,6 +5,7 @@
 // drop them, so the next load starts empty.
 #include "foundation/A_MyXML_2.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,8 +27,19 @@ struct ADMXLoadErrorRow {
     QString File;
     QString ErrorText;
     QStringList Levels;
+    // The file read as it stood: its path and date.
+    QString Stamp;
 };
 inline std::vector<ADMXLoadErrorRow> ADMXLoadErrorRows;
+
+// The files (path and date) whose rows a load has reported: a file read
+// again unchanged in the same run, whatever brings it to be read again,
+// has nothing new to say.
+inline QSet<QString> LoadErrorsReported;
+// Drops the rows of files reported before and notes the files of the rest.
+void DropLoadErrorsReportedBefore();
+// A load begins: the file dates are looked up again.
+void ForgetLoadErrorFileStamp();
 
 // One row of the resolution-error window.
 struct ADMXResolveErrorRow {

@@ -155,6 +155,7 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
     // A folder of damaged files is named in one message, not a box a file.
     NotParsedList notParsed;
     NotParsedList* const outerNotParsed = std::exchange(NotParsedFiles, &notParsed);
+    ForgetLoadErrorFileStamp();
     ADMLoadStatus& status = LoadingADMDataStatus();
     status.SetHourglass(true);
     const qint32 firstCategory = qint32(Categories.size());
@@ -249,6 +250,7 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
     NotParsedFiles = outerNotParsed;
     NameNotParsedFiles(notParsed);
     HeldADMXReportsState& held = HeldADMXReports;
+    DropLoadErrorsReportedBefore();
     if (!ADMXLoadErrorRows.empty()) {
         if (held.Holders > 0)
             held.LoadErrors = true;

@@ -289,6 +289,46 @@ TEST(Catalogue, MarkingFollowsUsedNamespaces) {
     EXPECT_EQ(TemplateFiles[2].LoadMark, 2);
 }
 
+// A file read again unchanged, whatever brings it to be read again, has
+// nothing new to say; changed on disk, its rows come again.
+TEST(Catalogue, AFilesLoadErrorsAreShownOncePerRunUnlessItChanges) {
+    FreshCatalogue();
+    QwordMultiLineSupport = true;
+    PlaceAll(StoreCatalogueLoadTest);
+    Loaded tree;
+    ResetTemplateTree(tree.host);
+    LoadADMXCatalogue(&tree.host, 2);
+    ScriptedUi& ui = testworld::Ui();
+    ui.SetLenientMsgBoxes(true);
+    QStringList shown;
+    ADMXReports.ShowLoadErrors = [&shown] {
+        shown << ErrorRows().join("\n");
+        ADMXLoadErrorRows.clear();
+    };
+    ADMXReports.ShowResolveErrors = [] {};
+    auto load = [&] {
+        const qint32 dep = Row("dep");
+        if (TemplateFiles[size_t(dep)].LoadMark != 0) UnloadTemplateFile(dep);
+        ASSERT_TRUE(MarkADMXFileNeeded(dep, true));
+        LoadMarkedADMXFiles(tree.host, QString(), false);
+    };
+    load();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("dep.admx | Unexpected Attribute for 'policy' - bogus")) << shown[0].toStdString();
+    load();
+    load();
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(ErrorRows().isEmpty());
+    // Written again (a later date): read anew, its rows are shown again.
+    const QString path = StoreCatalogueLoadTest + "\\dep.admx";
+    const QByteArray bytes = testworld::ReadFile(ToLinuxPath(path));
+    testworld::WriteFile(ToLinuxPath(path), bytes);
+    SetDate(path, QDateTime::currentDateTime().addSecs(60));
+    load();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], shown[0]);
+}
+
 TEST(Catalogue, LoadsABaseAndItsDependentsEndToEnd) {
     FreshCatalogue();
     PlaceAll(StoreCatalogueLoadTest);
@@ -428,7 +468,9 @@ TEST(Catalogue, ALoadShowsTheImagesAWalkOfTheWholeTreeGives) {
     ResetTemplateTree(tree.host);
     ScriptedUi& ui = testworld::Ui();
     ui.SetLenientMsgBoxes(true);
-    for (int i = 0; i < 4; ++i) ui.AnswerModal([](QDialog*) { return 1; });
+    // The first load's three reports; the second load reads only alpha, and
+    // the rows of dep, left by a window that was not closed, are not its to show.
+    for (int i = 0; i < 3; ++i) ui.AnswerModal([](QDialog*) { return 1; });
     LoadADMXCatalogue(&tree.host, 2);
     auto dump = [&] {
         return DumpTree(tree.host, tree.host.FindNode("M")) + DumpTree(tree.host, tree.host.FindNode("U"));
