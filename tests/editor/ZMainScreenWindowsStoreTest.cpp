@@ -506,6 +506,9 @@ TEST_F(WindowsStoreTest, AClientStoreLoadsThroughTheDialogWithOneMessageWindowAn
     // load's wall time, less its threads' wait for a processor, stays
     // within 1.5 times the processor time it took.
     const double wall = after.wall - before.wall, cpu = after.cpu - before.cpu, queued = after.QueuedSince(before);
+    RecordProperty("wall_ms", int(wall * 1000));
+    RecordProperty("cpu_ms", int(cpu * 1000));
+    RecordProperty("queued_ms", int(queued * 1000));
     EXPECT_LE(wall - queued, 1.5 * cpu) << "wall " << wall << " s, waiting for a processor " << queued
                                         << " s, processor " << cpu << " s";
 }
