@@ -1,6 +1,7 @@
 #include "admx/ADMXCatalogue.h"
 
 #include "acquisition/LoadDataSet.h"
+#include "admx/ADMXErrors.h"
 #include "admx/A_LoadADMX.h"
 #include "admx/ReaderDiscipline.h"
 #include "foundation/MyFileHandlerOK.h"
@@ -20,6 +21,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace {
 const bool kRegisteredADMXCatalogue = KeepStartValues(ADMXCatalogue, ArchiveCatalogueLoad);
@@ -252,11 +254,16 @@ bool ScanPolicyDefinitions(TemplateTreeHost* window, const QString& folder, shor
     }
     ReadCache();
     const qint32 saved = CurrentFileIndex;
+    // A folder of files whose heads are damaged is named in one message.
+    NotParsedList notParsed;
+    NotParsedList* const outerNotParsed = std::exchange(NotParsedFiles, &notParsed);
     for (size_t r = 1; r < TemplateFiles.size(); ++r) {
         if (!TemplateFiles[r].IsADMX) continue;
         CurrentFileIndex = qint32(r);
         ReadADMXHeader(window);
     }
+    NotParsedFiles = outerNotParsed;
+    NameNotParsedFiles(notParsed);
     CurrentFileIndex = saved;
     WriteCache();
 

@@ -1,13 +1,18 @@
 #include "admx/ADMXErrors.h"
 
+#include "admx/A_LoadADML.h"
+#include "admx/A_LoadADMX.h"
+#include "foundation/MyFileHandlerOK.h"
 #include "platform/PlatformState.h"
+#include "platform/Text.h"
+#include "platform/Ui.h"
 #include "templatemodel/TemplateModel.h"
 
 #include <QSet>
 
 namespace {
 const bool kRegisteredADMXErrors =
-    KeepStartValues(LevelNames, LevelValues, ReadingADMX, ADMXLoadErrorRows, ADMXResolveErrorRows);
+    KeepStartValues(LevelNames, LevelValues, ReadingADMX, ADMXLoadErrorRows, ADMXResolveErrorRows, LoadErrorsReported);
 
 QString CurrentFileText() {
     const QString name = CurrentFileIndex >= 0 && size_t(CurrentFileIndex) < TemplateFiles.size()
@@ -15,12 +20,36 @@ QString CurrentFileText() {
                              : QString();
     return name + (ReadingADMX ? QStringLiteral(".admx") : QStringLiteral(".adml"));
 }
+// The stamp of the file being read, made once per file and load: its rows
+// come one after another.
+QString StampedPath, FileStamp;
+QString CurrentFileStamp() {
+    const QString& now = (ReadingADMX ? ADMXWalker : ADMLWalker).FileName;
+    if (now != StampedPath || FileStamp.isEmpty()) {
+        StampedPath = now;
+        FileStamp = UnreadableStamp(now, GetFileDateValue(now).value_or(0));
+    }
+    return FileStamp;
+}
 }  // namespace
+
+void ForgetLoadErrorFileStamp() {
+    StampedPath.clear();
+    FileStamp.clear();
+}
+
+void DropLoadErrorsReportedBefore() {
+    ForgetLoadErrorFileStamp();
+    std::erase_if(ADMXLoadErrorRows,
+                  [](const ADMXLoadErrorRow& row) { return LoadErrorsReported.contains(row.Stamp); });
+    for (const ADMXLoadErrorRow& row : ADMXLoadErrorRows) LoadErrorsReported.insert(row.Stamp);
+}
 
 void LogADMXLoadError(const QString& message, int level, const QString& detail) {
     ADMXLoadErrorRow row;
     row.File = CurrentFileText();
     row.ErrorText = message + QStringLiteral(" - ") + detail;
+    row.Stamp = CurrentFileStamp();
     const int shown = std::min(level, MaxPathLevel);
     for (int i = 1; i <= shown; ++i) {
         QString cell = LevelNames[size_t(i)];
@@ -33,6 +62,16 @@ void LogADMXLoadError(const QString& message, int level, const QString& detail) 
 void ReportUnexpectedAttribute(int level, const QString& attributeName) {
     LogADMXLoadError(QStringLiteral("Unexpected Attribute for '") + PathName(level) + QStringLiteral("'"), level,
                      attributeName);
+}
+
+bool IsShippedTemplateAttribute(std::string_view element, std::string_view attribute) {
+    static constexpr std::pair<std::string_view, std::string_view> kShipped[] = {
+        {"listBox", "required"}, {"dropdownList", "oSort"},          {"dropdownList", "nosort"},
+        {"checkBox", "noSort"},  {"decimalTextBox", "defaultvalue"}, {"list", "valueName"},
+    };
+    for (const auto& [e, a] : kShipped)
+        if (e == element && a == attribute) return true;
+    return false;
 }
 
 void ReportUnexpectedText(int level, const QString& text) {
@@ -74,6 +113,19 @@ void SkipUnexpectedChildNode(XMLWalker& walker, int level, const QString& name, 
             default: break;
         }
     }
+}
+
+void NameNotParsedFiles(const NotParsedList& files) {
+    if (files.Messages.isEmpty()) return;
+    if (files.Messages.size() == 1) {
+        MsgBox(files.Messages.front(), vbOKOnly);
+        return;
+    }
+    MsgBox(QString::number(files.Lines.size()) +
+               QStringLiteral(" template files do not parse, so nothing was read from them; the other files were "
+                              "loaded:") +
+               Cr + files.Lines.join(Cr),
+           vbOKOnly);
 }
 
 void AddResolveError(const QString& error, const QString& fileName, const QString& reference) {

@@ -5,10 +5,12 @@
 // drop them, so the next load starts empty.
 #include "foundation/A_MyXML_2.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 // The element path of the readers, levels 0 to 20; level 0 is the document
@@ -25,8 +27,19 @@ struct ADMXLoadErrorRow {
     QString File;
     QString ErrorText;
     QStringList Levels;
+    // The file read as it stood: its path and date.
+    QString Stamp;
 };
 inline std::vector<ADMXLoadErrorRow> ADMXLoadErrorRows;
+
+// The files (path and date) whose rows a load has reported: a file read
+// again unchanged in the same run, whatever brings it to be read again,
+// has nothing new to say.
+inline QSet<QString> LoadErrorsReported;
+// Drops the rows of files reported before and notes the files of the rest.
+void DropLoadErrorsReportedBefore();
+// A load begins: the file dates are looked up again.
+void ForgetLoadErrorFileStamp();
 
 // One row of the resolution-error window.
 struct ADMXResolveErrorRow {
@@ -54,6 +67,12 @@ inline const QString& PathName(int level) {
 
 void LogADMXLoadError(const QString& message, int level, const QString& detail);
 void ReportUnexpectedAttribute(int level, const QString& attributeName);
+// An attribute outside the schema that Microsoft's own templates carry on
+// that element and Windows reads without a word (required on a listBox,
+// oSort and nosort on a dropdownList, noSort on a checkBox, defaultvalue on
+// a decimalTextBox, valueName on a list): kept as read, but no row, or a
+// load of the shipped templates would list a hundred of them.
+bool IsShippedTemplateAttribute(std::string_view element, std::string_view attribute);
 void ReportUnexpectedText(int level, const QString& text);
 void ReportUnexpectedTerminator(int level, const QString& endedName);
 void ReportUnexpectedReturnCode(int level);
@@ -61,6 +80,10 @@ void ReportUnexpectedReturnCode(int level);
 // recursion whatever its depth; the walker then stands after its end.
 // Unless quiet, one row names it; its descendants never give one.
 void SkipUnexpectedChildNode(XMLWalker& walker, int level, const QString& name, bool quiet);
+
+// The files of one load that did not parse, in one message: one file's own
+// box, the lines of several in one list; nothing when there are none.
+void NameNotParsedFiles(const NotParsedList& files);
 
 void AddResolveError(const QString& error, const QString& fileName, const QString& reference);
 // The files of the load-error rows, each once (compared upper-cased), in

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,6 +152,10 @@ QStringList QwordMultiStringFiles() {
 void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, bool useLoadingWindow) {
     // Every file of the folder is looked up: each folder listed and mapped once.
     const PathLookupScope lookups;
+    // A folder of damaged files is named in one message, not a box a file.
+    NotParsedList notParsed;
+    NotParsedList* const outerNotParsed = std::exchange(NotParsedFiles, &notParsed);
+    ForgetLoadErrorFileStamp();
     ADMLoadStatus& status = LoadingADMDataStatus();
     status.SetHourglass(true);
     const qint32 firstCategory = qint32(Categories.size());
@@ -239,10 +244,25 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
     ForgetADMXBranchIndex();
     times.Resolve = Since(mark);
 
-    // The reports once every row is collected, the load errors first.
+    // The reports once every row is collected, the files that did not
+    // parse first, then the load errors.
     status.SetHourglass(false);
-    if (!ADMXLoadErrorRows.empty()) ADMXReports.ShowLoadErrors();
-    if (!ADMXResolveErrorRows.empty()) ADMXReports.ShowResolveErrors();
+    NotParsedFiles = outerNotParsed;
+    NameNotParsedFiles(notParsed);
+    HeldADMXReportsState& held = HeldADMXReports;
+    DropLoadErrorsReportedBefore();
+    if (!ADMXLoadErrorRows.empty()) {
+        if (held.Holders > 0)
+            held.LoadErrors = true;
+        else
+            ADMXReports.ShowLoadErrors();
+    }
+    if (!ADMXResolveErrorRows.empty()) {
+        if (held.Holders > 0)
+            held.ResolveErrors = true;
+        else
+            ADMXReports.ShowResolveErrors();
+    }
     status.SetHourglass(true);
     times.Reports = Since(mark);
 
@@ -265,7 +285,12 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
         SetAllImages(window);
     times.Images = Since(mark);
     status.SetHourglass(false);
-    if (qwordMet && !QwordMultiLineSupport) ADMXReports.ShowPlusError();
+    if (qwordMet && !QwordMultiLineSupport) {
+        if (held.Holders > 0)
+            held.PlusError = true;
+        else
+            ADMXReports.ShowPlusError();
+    }
 }
 
 bool ADMXLoadResetLinked() { return true; }

@@ -22,6 +22,15 @@ struct ADMXReportCalls {
 };
 inline ADMXReportCalls ADMXReports;
 
+// A caller that shows a load's messages together in one window of its own
+// holds the reports while it lasts: the loads leave their rows in place and
+// note here what they would have shown.
+struct HeldADMXReportsState {
+    int Holders = 0;
+    bool LoadErrors = false, ResolveErrors = false, PlusError = false;
+};
+inline HeldADMXReportsState HeldADMXReports;
+
 // Seconds the last load spent in each of its steps, for the benchmarks.
 struct ADMXLoadStepTimes {
     double Adml = 0, Admx = 0, Resolve = 0, Reports = 0, Tree = 0, Images = 0;

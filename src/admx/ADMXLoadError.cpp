@@ -22,32 +22,33 @@ ADMXLoadError::ADMXLoadError(QWidget* parent) : QDialog(parent) {
         TwipsRect(120, 120, 11775, 735));
     Label2 =
         MakeWrappedLabel(this, "Label2",
-                         QStringLiteral("** Warning ** The additional information in these files will be lost if you "
-                                        "save them."),
-                         TwipsRect(120, 900, 11775, 255));
-    Label3 = MakeWrappedLabel(this, "Label3", QStringLiteral("Files with Errors"), TwipsRect(120, 1260, 2295, 255));
-    Label4 = MakeWrappedLabel(this, "Label4", QStringLiteral("Error Details"), TwipsRect(2520, 1260, 2295, 255));
+                         QStringLiteral("** Warning ** Attributes listed here on a policy's elements and presentation "
+                                        "controls are kept and written back when you save these files; the other "
+                                        "entries listed here are left out of the saved files."),
+                         TwipsRect(120, 900, 11775, 510));
+    Label3 = MakeWrappedLabel(this, "Label3", QStringLiteral("Files with Errors"), TwipsRect(120, 1515, 2295, 255));
+    Label4 = MakeWrappedLabel(this, "Label4", QStringLiteral("Error Details"), TwipsRect(2520, 1515, 2295, 255));
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(TwipsRect(120, 1560, 2295, 4815));
+    List1->setGeometry(TwipsRect(120, 1815, 2295, 4815));
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     SetUpListView(ListView1);
     ListView1->setHeaderLabels({QStringLiteral("ADMX File"), QStringLiteral("Error Text")});
     ListView1->setColumnWidth(0, 1500 / TwipsPerPixel);
     ListView1->setColumnWidth(1, 4000 / TwipsPerPixel);
-    ListView1->setGeometry(TwipsRect(2520, 1560, 9375, 4815));
+    ListView1->setGeometry(TwipsRect(2520, 1815, 9375, 4815));
     PrintCommand = MakeCommandButton(this, QStringLiteral("PrintCommand"), QStringLiteral("Print"),
-                                     TwipsRect(4800, 6540, 1215, 375));
+                                     TwipsRect(4800, 6795, 1215, 375));
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(TwipsRect(6240, 6540, 1215, 375));
+    OKButton->setGeometry(TwipsRect(6240, 6795, 1215, 375));
     OKButton->setDefault(true);
     connect(PrintCommand, &QPushButton::clicked, this, &ADMXLoadError::PrintCommand_Click);
     connect(OKButton, &QPushButton::clicked, this, &ADMXLoadError::OKButton_Click);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
             [this](int section) { ListView1_ColumnClick(section + 1); });
-    resize(12015 / TwipsPerPixel, 7095 / TwipsPerPixel);
+    resize(12015 / TwipsPerPixel, 7350 / TwipsPerPixel);
     Form_Load();
 }
 

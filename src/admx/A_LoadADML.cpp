@@ -274,9 +274,10 @@ void ReadControl(int level, std::string_view name, Control kind) {
             taken = false;
         }
         if (taken) return;
-        // One the schema does not define: reported, never taken for another,
-        // and kept as read for the save.
-        ReportAdmlAttribute(level, n);
+        // One the schema does not define: reported (unless Microsoft's own
+        // files carry it there), never taken for another, and kept as read
+        // for the save.
+        if (!IsShippedTemplateAttribute(name, n)) ReportAdmlAttribute(level, n);
         if (keeps)
             kept().AdmlExtra.emplace_back(NameText(n), v.Text());
         else if (LocalizedPart* l = part())

@@ -476,9 +476,10 @@ bool TakeElementId(int level, short& type) {
 void ReadElementBody(int level, AttrTake attrs, ChildTake children) {
     const short type = ElementPartType;
     const qint32 part = CurrentPart;
+    const std::string_view element = LocalName(std::string_view(ADMXWalker.Current.RawName()));
     ForEachAttributeALoadADMX([&](std::string_view n, const RawValue& v) {
         if (NameIs(n, "id") || (attrs && attrs(n, v))) return;
-        ReportUnexpectedAttribute(level, NameText(n));
+        if (!IsShippedTemplateAttribute(element, n)) ReportUnexpectedAttribute(level, NameText(n));
         if (type != 0 && part > 0) KeptParts[{type, part}].AdmxExtra.emplace_back(NameText(n), v.Text());
     });
     RawContentRules r = EnteredRules(level);

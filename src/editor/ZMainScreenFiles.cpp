@@ -110,6 +110,9 @@ void ZMainScreen::AddNew_Click() {
 void ZMainScreen::LoadADMXBut_Click() {
     ADMXEditing = true;
     const QString caption = windowTitle();
+    // A folder's load may have many things to say, from its catalogue, the
+    // files chosen and their reading: one window at its end.
+    GatheredLoadMessages messages(this);
     LoadADMXCatalogue(TreeHost.get(), 2);
     {
         ZADMXfileForm chooser(this);
@@ -127,12 +130,8 @@ void ZMainScreen::LoadADMXBut_Click() {
         return;
     }
     Busy(true);
-    {
-        // A folder's load may have many things to say: one list at its end.
-        GatheredLoadMessages messages(this);
-        LoadMarkedADMXFiles(*TreeHost, QString(), false);
-        Busy(false);
-    }
+    LoadMarkedADMXFiles(*TreeHost, QString(), false);
+    Busy(false);
     TreeHost->SetCaption(QStringLiteral("Quintal"));
 }
 
@@ -210,5 +209,6 @@ void ZMainScreen::MRU_Click(int index) {
         OpenADMFile(path);
         return;
     }
+    GatheredLoadMessages messages(this);
     OpenMRUADMXFile(*TreeHost, path, Busy);
 }

@@ -4,6 +4,7 @@
 #include "acquisition/GpoModel.h"
 #include "admx/ADMXTree.h"
 #include "editor/AuditAll.h"
+#include "editor/LoadMessages.h"
 #include "editor/LoadingADMData.h"
 #include "editor/PolicySets.h"
 #include "editor/ShowADMErrors.h"
@@ -413,6 +414,9 @@ bool ZMainScreen::LoadADMs(const QString& folder, bool makeNodes, const QString&
     ManagedKeyPaths.assign(1, ManagedKey());
 
     {
+        // The set's load reads its data set's whole PolicyDefinitions
+        // folder: what it has to say comes in one window at its end.
+        GatheredLoadMessages messages(this);
         LoadingADMData status(*TreeHost, this);
         ShowModal(&status);
     }

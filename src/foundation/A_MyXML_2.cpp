@@ -609,10 +609,16 @@ bool ParseWholeInto(XmlDocument& doc, QByteArray& bytes, bool look, bool& reserv
 }
 
 void ShowNotParsed(const QString& fileName, const XmlDocument& doc) {
-    MsgBox(QStringLiteral("Input File ") + DQ + fileName + DQ + QStringLiteral(" Doesn't Parse") + Cr +
-               QStringLiteral("Reason: ") + doc.ErrorReason() + Cr + QStringLiteral("Line: ") +
-               QString::number(doc.ErrorLine()),
-           vbOKOnly);
+    const QString message = QStringLiteral("Input File ") + DQ + fileName + DQ + QStringLiteral(" Doesn't Parse") + Cr +
+                            QStringLiteral("Reason: ") + doc.ErrorReason() + Cr + QStringLiteral("Line: ") +
+                            QString::number(doc.ErrorLine());
+    if (NotParsedFiles) {
+        NotParsedFiles->Messages.append(message);
+        NotParsedFiles->Lines.append(fileName + QStringLiteral(" - ") + doc.ErrorReason() + QStringLiteral(", line ") +
+                                     QString::number(doc.ErrorLine()));
+        return;
+    }
+    MsgBox(message, vbOKOnly);
 }
 
 // Parses a whole file's bytes into the walker's document and starts the

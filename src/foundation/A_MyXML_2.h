@@ -8,6 +8,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <memory>
@@ -105,6 +106,14 @@ ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved
 // LoadXMLFile for a file read and parsed already (ReadAndParseXMLFile of
 // the path fileName maps to): the same result, box and walk.
 QString LoadXMLFile(XMLWalker& walker, const QString& fileName, ParsedXMLFile parsed);
+// While a load of many files gathers them, a file that does not parse is
+// added here instead of a box of its own: its box's text and a line naming
+// it, the reason and the line. The load then names them all in one message.
+struct NotParsedList {
+    QStringList Messages;
+    QStringList Lines;
+};
+inline NotParsedList* NotParsedFiles = nullptr;
 // Whether a load for this walker looks for characters 254 and 255.
 bool LooksForReservedChars(const XMLWalker& walker);
 

@@ -52,8 +52,8 @@ TEST(LiveADMLCentralStore, ANewLanguageGetsItsFolderAndSambasFileInTheDomainsSto
     ResetTemplateTree(tree);
     ScriptedUi& ui = testworld::Ui();
     ui.SetLenientMsgBoxes(true);
-    for (const char* window : {"ADMXLoadError", "ADMXResolveErrors"})
-        ui.AnswerModal([](QDialog* d) { return d->close(), 1; }, window);
+    // Samba's lists carry valueName, as Windows' own files do: no load-error window.
+    ui.AnswerModal([](QDialog* d) { return d->close(), 1; }, "ADMXResolveErrors");
     LoadADMXCatalogue(&tree, 2);
     ASSERT_EQ(TemplateFiles.size(), 2u);
     MarkADMXFileNeeded(1, true);

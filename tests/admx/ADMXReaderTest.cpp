@@ -138,9 +138,7 @@ TEST_F(ADMXReader, VocabularyCasesGiveTheirRecordsAndRows) {
          "defaultItem=\"-1\"/></presentation>",
          {"policy P class=User parent= key=[K] display=[second] explain=[] supportedOn="},
          {"t.adml | Unexpected Attribute for 'comboBox' - nosort | policyDefinitionResources > resources > "
-          "presentationTable > presentation - X > comboBox - c",
-          "t.adml | Unexpected Attribute for 'dropdownList' - oSort | policyDefinitionResources > resources > "
-          "presentationTable > presentation - X > dropdownList - d"}},
+          "presentationTable > presentation - X > comboBox - c"}},
         {"a table of plain strings: a text split by a CDATA section, entities, an empty string; then a row's path",
          p + "displayName=\"$(string.S)\" explainText=\"$(string.E)\" presentation=\"$(presentation.X)\"/>",
          {},
@@ -172,6 +170,61 @@ TEST_F(ADMXReader, VocabularyCasesGiveTheirRecordsAndRows) {
         const QString dump = Dump(file);
         for (const QString& line : c.dumpHas) EXPECT_TRUE(dump.contains(line + "\n")) << dump.toStdString();
         EXPECT_EQ(ErrorRows(), c.rows);
+    }
+}
+
+// The attributes Microsoft's own templates carry outside the schema give no
+// row and are kept as read; the same names elsewhere, or in another case,
+// still give one.
+TEST_F(ADMXReader, AttributesOfMicrosoftsTemplatesAreKeptWithoutARow) {
+    struct Case {
+        const char* element;    // the ADMX element; @ where the attribute goes when it is the ADMX's
+        const char* control;    // the ADML control; @ where the attribute goes when it is the ADML's
+        const char* attribute;  // name="value"
+        bool row;
+    };
+    const QString item = "<item displayName=\"x\"><value><decimal value=\"1\"/></value></item>";
+    const Case cases[] = {
+        {"<list id=\"e\" key=\"K\\L\"/>", "<listBox refId=\"e\"@>L</listBox>", "required=\"true\"", false},
+        {"<enum id=\"e\">#</enum>", "<dropdownList refId=\"e\"@>L</dropdownList>", "oSort=\"true\"", false},
+        {"<enum id=\"e\">#</enum>", "<dropdownList refId=\"e\"@>L</dropdownList>", "nosort=\"true\"", false},
+        {"<boolean id=\"e\"/>", "<checkBox refId=\"e\"@>L</checkBox>", "noSort=\"true\"", false},
+        {"<decimal id=\"e\"/>", "<decimalTextBox refId=\"e\"@>L</decimalTextBox>", "defaultvalue=\"4\"", false},
+        {"<list id=\"e\" key=\"K\\L\"@/>", "<listBox refId=\"e\">L</listBox>", "valueName=\"V\"", false},
+        // Not what the shipped files carry there: still named.
+        {"<list id=\"e\" key=\"K\\L\"/>", "<listBox refId=\"e\"@>L</listBox>", "oSort=\"true\"", true},
+        {"<decimal id=\"e\"/>", "<decimalTextBox refId=\"e\"@>L</decimalTextBox>", "defaultValues=\"4\"", true},
+        {"<text id=\"e\"/>", "<textBox refId=\"e\"@><label>L</label></textBox>", "noSort=\"true\"", true},
+        {"<list id=\"e\" key=\"K\\L\"@/>", "<listBox refId=\"e\">L</listBox>", "valuename=\"V\"", true},
+    };
+    for (const Case& c : cases) {
+        const QString attribute = QString::fromLatin1(c.attribute);
+        SCOPED_TRACE(attribute.toStdString() + " " + c.control);
+        FreshModel();
+        ClearTemplateKept();
+        QString element = QString::fromLatin1(c.element), control = QString::fromLatin1(c.control);
+        element.replace("#", item);
+        element.replace("@", " " + attribute);
+        control.replace("@", " " + attribute);
+        ReadPair("t",
+                 Admx("<policy name=\"P\" class=\"User\" key=\"K\" displayName=\"$(string.S)\" "
+                      "presentation=\"$(presentation.X)\"><elements>" +
+                      element + "</elements></policy>"),
+                 Adml("<string id=\"S\">s</string><string id=\"x\">x</string>",
+                      "<presentation id=\"X\">" + control + "</presentation>"));
+        const QString name = attribute.left(attribute.indexOf('='));
+        const QStringList rows = ErrorRows();
+        ASSERT_EQ(rows.size(), c.row ? 1 : 0) << rows.join("\n").toStdString();
+        if (c.row) {
+            EXPECT_TRUE(rows[0].contains("Unexpected Attribute for '") && rows[0].contains("' - " + name + " | "))
+                << rows[0].toStdString();
+        }
+        // Kept as read for the save, with its value.
+        QStringList kept;
+        for (const auto& [key, part] : KeptParts)
+            for (const KeptAttributes* list : {&part.AdmxExtra, &part.AdmlExtra})
+                for (const KeptAttribute& a : *list) kept << a.first + "=\"" + a.second + "\"";
+        EXPECT_EQ(kept, QStringList{attribute});
     }
 }
 

@@ -289,6 +289,46 @@ TEST(Catalogue, MarkingFollowsUsedNamespaces) {
     EXPECT_EQ(TemplateFiles[2].LoadMark, 2);
 }
 
+// A file read again unchanged, whatever brings it to be read again, has
+// nothing new to say; changed on disk, its rows come again.
+TEST(Catalogue, AFilesLoadErrorsAreShownOncePerRunUnlessItChanges) {
+    FreshCatalogue();
+    QwordMultiLineSupport = true;
+    PlaceAll(StoreCatalogueLoadTest);
+    Loaded tree;
+    ResetTemplateTree(tree.host);
+    LoadADMXCatalogue(&tree.host, 2);
+    ScriptedUi& ui = testworld::Ui();
+    ui.SetLenientMsgBoxes(true);
+    QStringList shown;
+    ADMXReports.ShowLoadErrors = [&shown] {
+        shown << ErrorRows().join("\n");
+        ADMXLoadErrorRows.clear();
+    };
+    ADMXReports.ShowResolveErrors = [] {};
+    auto load = [&] {
+        const qint32 dep = Row("dep");
+        if (TemplateFiles[size_t(dep)].LoadMark != 0) UnloadTemplateFile(dep);
+        ASSERT_TRUE(MarkADMXFileNeeded(dep, true));
+        LoadMarkedADMXFiles(tree.host, QString(), false);
+    };
+    load();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("dep.admx | Unexpected Attribute for 'policy' - bogus")) << shown[0].toStdString();
+    load();
+    load();
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_TRUE(ErrorRows().isEmpty());
+    // Written again (a later date): read anew, its rows are shown again.
+    const QString path = StoreCatalogueLoadTest + "\\dep.admx";
+    const QByteArray bytes = testworld::ReadFile(ToLinuxPath(path));
+    testworld::WriteFile(ToLinuxPath(path), bytes);
+    SetDate(path, QDateTime::currentDateTime().addSecs(60));
+    load();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], shown[0]);
+}
+
 TEST(Catalogue, LoadsABaseAndItsDependentsEndToEnd) {
     FreshCatalogue();
     PlaceAll(StoreCatalogueLoadTest);
@@ -428,7 +468,9 @@ TEST(Catalogue, ALoadShowsTheImagesAWalkOfTheWholeTreeGives) {
     ResetTemplateTree(tree.host);
     ScriptedUi& ui = testworld::Ui();
     ui.SetLenientMsgBoxes(true);
-    for (int i = 0; i < 4; ++i) ui.AnswerModal([](QDialog*) { return 1; });
+    // The first load's three reports; the second load reads only alpha, and
+    // the rows of dep, left by a window that was not closed, are not its to show.
+    for (int i = 0; i < 3; ++i) ui.AnswerModal([](QDialog*) { return 1; });
     LoadADMXCatalogue(&tree.host, 2);
     auto dump = [&] {
         return DumpTree(tree.host, tree.host.FindNode("M")) + DumpTree(tree.host, tree.host.FindNode("U"));
@@ -512,11 +554,12 @@ TEST(Catalogue, FilesThatCannotBeReadAreMarkedAndTheOthersLoad) {
     Loaded tree;
     ResetTemplateTree(tree.host);
     ScriptedUi& ui = testworld::Ui();
-    ui.AnswerMsgBox(vbOK, "Input File \"C:\\Store\\broken.admx\" Doesn't Parse");
     LoadADMXCatalogue(&tree.host, 2);
     for (const char* f : {"broken", "nolang", "base"}) MarkADMXFileNeeded(Row(f), true);
     ui.AnswerMsgBox(vbOK, "nolang.adml");
-    // The header read has named the broken file: the load says no more of it.
+    // The files that do not parse are named once the others are read: one
+    // file in its own box.
+    ui.AnswerMsgBox(vbOK, "Input File \"C:\\Store\\broken.admx\" Doesn't Parse");
     LoadMarkedADMXFiles(tree.host, QString(), false);
     EXPECT_TRUE(ui.AllAnswered());
     EXPECT_TRUE(TemplateFiles[size_t(Row("broken"))].ReadFailed);
@@ -671,19 +714,21 @@ TEST(Catalogue, FilesReadAheadAreShownAndLoadedInFileOrder) {
     LoadADMXCatalogue(&tree.host, 2);
     ASSERT_TRUE(ui.Prompts().empty());
     for (int n = 1; n <= files; ++n) ASSERT_TRUE(MarkADMXFileNeeded(Row(name(n)), true)) << n;
-    QStringList expected;
-    for (int n : {3, 17})
-        expected << "Input File \"C:\\Store\\" + name(n) +
-                        ".admx\" Doesn't Parse\rReason: Start-end tags mismatch\rLine: 4";
+    // The files that do not parse in one message after the others, the
+    // templates first.
+    QStringList expected, notParsed;
+    for (int n : {3, 17}) notParsed << "C:\\Store\\" + name(n) + ".admx - Start-end tags mismatch, line 4";
     for (int n = 1; n <= files; ++n) {
         const QString adml = "C:\\Store\\en-US\\" + name(n) + ".adml";
         if (defects[n] == BrokenAdml)
-            expected << "Input File \"" + adml + "\" Doesn't Parse\rReason: Start-end tags mismatch\rLine: 3";
+            notParsed << adml + " - Start-end tags mismatch, line 3";
         else if (defects[n] == NoAdml)
             expected << "Unable to locate file " + adml;
         else if (defects[n] == EmptyAdml)
             expected << "Input File \"" + adml + "\" is empty";
     }
+    expected << "4 template files do not parse, so nothing was read from them; the other files were loaded:\r" +
+                    notParsed.join("\r");
     ui.SetLenientMsgBoxes(true);
     LoadMarkedADMXFiles(tree.host, QString(), false);
     EXPECT_EQ(ui.MsgBoxTexts(), expected);

@@ -39,8 +39,8 @@ TEST(LiveCentralStore, SambasPairIsCataloguedAndLoadedFromTheDomainsSysvol) {
     EXPECT_EQ(TemplateFiles[1].LoadMark, 1);
 
     ui.SetLenientMsgBoxes(true);
-    for (const char* window : {"ADMXLoadError", "ADMXResolveErrors"})
-        ui.AnswerModal([](QDialog* d) { return d->close(), 1; }, window);
+    // valueName on its lists is kept without a row, as Windows' own files carry it.
+    ui.AnswerModal([](QDialog* d) { return d->close(), 1; }, "ADMXResolveErrors");
     LoadMarkedADMXFiles(tree, QString(), false);
     EXPECT_TRUE(ui.AllAnswered());
     EXPECT_FALSE(TemplateFiles[1].ReadFailed);

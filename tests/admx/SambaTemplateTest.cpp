@@ -45,13 +45,12 @@ TEST(SambaTemplate, ReadsWholeAndItsReferencesFailWithoutTheWindowsFile) {
     EXPECT_EQ(CheckBoxParts.size() - 1, 103u);
     EXPECT_EQ(dwordBoxes, 103);
     EXPECT_EQ(ResolveRows(), QStringList());
-    const QStringList rows = ErrorRows();
-    ASSERT_EQ(rows.size(), 5);
-    for (const QString& row : rows)
-        EXPECT_TRUE(
-            row.startsWith("samba.admx | Unexpected Attribute for 'list' - valueName | policyDefinitions > "
-                           "policies > policy - "))
-            << row.toStdString();
+    // Its lists carry valueName, as Windows' own files do: kept, and no row.
+    EXPECT_EQ(ErrorRows(), QStringList());
+    int keptValueNames = 0;
+    for (const auto& [key, part] : KeptParts)
+        for (const KeptAttribute& a : part.AdmxExtra) keptValueNames += a.first == "valueName";
+    EXPECT_EQ(keptValueNames, 5);
 
     // The catalogue finds no file for the windows namespace: every reference
     // fails, each a row, and one box tells how many.
@@ -91,14 +90,8 @@ TEST(SambaTemplate, LoadsFromAPolicyDefinitionsFolderWithAWindowsBase) {
 
     ScriptedUi& ui = testworld::Ui();
     ui.AnswerMsgBox(vbOK, "353 supportedOn references could not be resolved");
-    int loadRows = 0, resolveRows = 0;
-    ui.AnswerModal(
-        [&](QDialog* d) {
-            loadRows = d->findChild<QTreeWidget*>("ListView1")->topLevelItemCount();
-            d->findChild<QPushButton*>("OKButton")->click();
-            return 1;
-        },
-        "ADMXLoadError");
+    // No load-error window: the file's only odd attributes are those Windows' own files carry.
+    int resolveRows = 0;
     ui.AnswerModal(
         [&](QDialog* d) {
             resolveRows = d->findChild<QTreeWidget*>("ListView1")->topLevelItemCount();
@@ -109,7 +102,6 @@ TEST(SambaTemplate, LoadsFromAPolicyDefinitionsFolderWithAWindowsBase) {
     LoadMarkedADMXFiles(tree, QString(), false);
     EXPECT_TRUE(ui.AllAnswered());
     EXPECT_EQ(PolicyCount, 364);
-    EXPECT_EQ(loadRows, 5);
     EXPECT_EQ(resolveRows, 353);
     qint32 vista = 0;
     for (qint32 p = 1; p <= PolicyCount; ++p) vista += GetSupportedOnText(p) == "At least Windows Vista";

@@ -64,11 +64,14 @@ TEST_F(LiveCentralStoreEditor, SambasPairLoadsWithoutItsPrerequisiteListsItsBoth
     // Its windows references cannot resolve either: those reports are left
     // unshown, their boxes answered.
     CloseLoadReports();
+    // The load's messages come together in one window at its end.
+    ShownLoadMessages shown;
+    AnswerLoadMessages(shown);
     w.LoadADMXBut->trigger();
     EXPECT_TRUE(ui.AllAnswered());
     EXPECT_EQ(offered, QStringList({"samba"}));
-    EXPECT_TRUE(ui.MsgBoxTexts().contains("Unable to locate all prerequisite ADMX Templates for samba"))
-        << ui.MsgBoxTexts().join("\n").toStdString();
+    EXPECT_TRUE(shown.Messages.contains("Unable to locate all prerequisite ADMX Templates for samba"))
+        << shown.Messages.join("\n").toStdString();
 
     const qint32 samba = FileRow("samba");
     ASSERT_GT(samba, 0);

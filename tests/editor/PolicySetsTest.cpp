@@ -5,6 +5,7 @@
 #include "../readers/PolBuilder.h"
 #include "PermissionsApply.h"
 #include "WindowCut.h"
+#include "WindowsShapedStore.h"
 #include "ZMainScreenTestSupport.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
@@ -12,6 +13,7 @@
 #include "acquisition/ReaderHooks.h"
 #include "admx/ADMXErrors.h"
 #include "admx/ADMXLoadError.h"
+#include "editor/LoadMessages.h"
 #include "editor/LoadingADMData.h"
 #include "editor/PolicySets.h"
 #include "editor/ShowADMErrors.h"
@@ -895,6 +897,46 @@ TEST_F(LiveStatesTest, AStoreFilesLoadErrorsAreShownWhenItIsReadNotAtEverySetLoa
         EXPECT_NE(w.loadbase[entry]->isChecked(), loaded) << entry;
     }
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(LiveStatesTest, AClientStoresMessagesComeInOneWindowAtTheFirstSetLoadAndNoneAtTheNext) {
+    for (const windowsstore::StoreFile& f : windowsstore::WindowsClientStore(12))
+        Place(ADMXDirectory + "\\" + f.path, f.text);
+    const windowsstore::ClientStoreFacts facts;
+    AddCase("First", "a.pol");
+    AddCase("Second", "c.pol");
+    ZMainScreen& w = Window();
+    w.LoadmenuKeys();
+    ShownLoadMessages shown;
+    ExpectLoad();
+    AnswerLoadMessages(shown);
+    w.loadbase[1]->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    // No box of its own: everything is in the one window, the counts first.
+    EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty()) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
+    const QString& summary = shown.Summary;
+    const QStringList& messages = shown.Messages;
+    EXPECT_TRUE(summary.startsWith("Loading the ADMX files gave 3 messages, 1 load error in 1 file, ") &&
+                summary.endsWith(" references that did not resolve and 2 files with QWORD or multi-string values "
+                                 "that are not shown."))
+        << summary.toStdString();
+    EXPECT_TRUE(shown.ResolveErrors);
+    EXPECT_TRUE(shown.PlusFiles);
+    ASSERT_EQ(messages.size(), 3) << messages.join("\n").toStdString();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(messages[i].startsWith("Missing ADMX file.") && messages[i].contains(facts.MissingPrerequisites[i]))
+            << messages[i].toStdString();
+    EXPECT_TRUE(messages[2].startsWith("3 supportedOn references could not be resolved")) << messages[2].toStdString();
+    // The attributes Windows' own files carry give no row; the stray text does.
+    EXPECT_EQ(shown.LoadErrors, QStringList{facts.StrayText + ".admx Unexpected Text - \n    stray words\n    "});
+    // The next set load reads no template anew: nothing is shown.
+    testworld::Ui().Clear();
+    ExpectLoad();
+    w.loadbase[2]->trigger();
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(testworld::Ui().Prompts().size(), 1u);
+    EXPECT_TRUE(w.loadbase[1]->isChecked());
+    EXPECT_TRUE(w.loadbase[2]->isChecked());
 }
 
 }  // namespace

@@ -206,9 +206,9 @@ TEST_F(RoundTripTest, ARoundOfEditsOnFirefoxAndSambaKeepsEveryEditAndChangesNoth
         }
         f.Command1->click();
     });
-    ui().SetLenientMsgBoxes(true);
+    ShownLoadMessages shown;
+    AnswerLoadMessages(shown);
     w.LoadADMXBut->trigger();
-    ui().SetLenientMsgBoxes(false);
     ASSERT_TRUE(ui().AllAnswered());
     const qint32 firefox = editortest::FileRow("firefox"), samba = editortest::FileRow("samba");
     ASSERT_GT(firefox, 0);

@@ -5,8 +5,10 @@
 #include "TestWorld.h"
 #include "acquisition/LoadControl.h"
 #include "admx/ADMXLoad.h"
+#include "admx/ADMXLoadError.h"
 #include "admx/ADMXTree.h"
 #include "app/Wiring.h"
+#include "editor/LoadMessages.h"
 #include "editor/LoadingADMData.h"
 #include "editor/ZADMXProperties.h"
 #include "editor/ZMainScreen.h"
@@ -26,6 +28,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -165,6 +169,47 @@ protected:
         ADMXReports.ShowLoadErrors = [] {};
         ADMXReports.ShowResolveErrors = [] {};
         ADMXReports.ShowPlusError = [] {};
+    }
+
+    // What the "ADMX Load Messages" window of a load shows: its counts, its
+    // messages, which report buttons it offers and the load errors its
+    // button opens (each row's file and error text).
+    struct ShownLoadMessages {
+        QString Summary;
+        QStringList Messages, LoadErrors;
+        bool ResolveErrors = false, PlusFiles = false;
+    };
+    // The window answered as the user reads it: the load errors opened from
+    // their button when it is offered, then OK.
+    static void AnswerLoadMessages(ShownLoadMessages& into) {
+        testworld::Ui().AnswerModal(
+            [&into](QDialog* d) {
+                auto* m = qobject_cast<LoadMessages*>(d);
+                EXPECT_NE(m, nullptr);
+                if (!m) return 0;
+                into.Summary = m->Label1->text();
+                for (int r = 0; r < m->List1->count(); ++r) into.Messages << m->List1->item(r)->text();
+                into.ResolveErrors = !m->ResolveErrorsCmd->isHidden();
+                into.PlusFiles = !m->PlusCmd->isHidden();
+                if (!m->LoadErrorsCmd->isHidden()) {
+                    testworld::Ui().AnswerModal(
+                        [&into](QDialog* e) {
+                            auto* window = qobject_cast<ADMXLoadError*>(e);
+                            EXPECT_NE(window, nullptr);
+                            if (!window) return 0;
+                            for (int r = 0; r < window->ListView1->topLevelItemCount(); ++r)
+                                into.LoadErrors << window->ListView1->topLevelItem(r)->text(0) + " " +
+                                                       window->ListView1->topLevelItem(r)->text(1);
+                            window->OKButton->click();
+                            return 1;
+                        },
+                        "ADMXLoadError");
+                    m->LoadErrorsCmd->click();
+                }
+                m->OKButton->click();
+                return 1;
+            },
+            "LoadMessages");
     }
 
     int tattooWarnings = 0;

@@ -6,7 +6,9 @@
 #include "WindowsShapedStore.h"
 #include "ZMainScreenCommandsTestSupport.h"
 
+#include "admx/ADMXLoadError.h"
 #include "editor/EditorHooks.h"
+#include "editor/LoadMessages.h"
 #include "editor/ZADMXProperties.h"
 #include "editor/ZADMXfileForm.h"
 #include "templatemodel/TreeImages.h"
@@ -14,14 +16,21 @@
 #include "writers/ZSaveADMFiles.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
 #include <QMap>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
+
+#include <time.h>
 
 using namespace editortest;
 
@@ -417,6 +426,133 @@ TEST_F(WindowsStoreTest, ABaseFileReadAgainWithTheTreeKeptTakesTheFilesUsingItAl
     LoadThroughDialog(w, [](const QString&) { return true; });
     EXPECT_EQ(Branches(), 63);
     same("cleared and loaded");
+}
+
+// The clocks of a whole-process measure, read by the test itself: the wall
+// clock, the processor time of every thread, and the time its threads
+// stood ready to run while other programs held the processors (a busy
+// machine's wait, not the program's).
+struct ProcessClocks {
+    double wall = 0, cpu = 0;
+    std::map<QString, double> queued;  // by thread
+    static ProcessClocks Now() {
+        ProcessClocks c;
+        c.wall = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        c.cpu = double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+        for (const QString& task :
+             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/schedstat"));
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+            if (fields.size() >= 2) c.queued[task] = fields[1].toDouble() / 1e9;
+        }
+        return c;
+    }
+    // The threads' wait for a processor since `before`.
+    double QueuedSince(const ProcessClocks& before) const {
+        double sum = 0;
+        for (const auto& [task, q] : queued) {
+            const auto was = before.queued.find(task);
+            sum += q - (was == before.queued.end() ? 0 : was->second);
+        }
+        return sum;
+    }
+};
+
+TEST_F(WindowsStoreTest, AClientStoreLoadsThroughTheDialogWithOneMessageWindowAndNoIdleWait) {
+    for (const windowsstore::StoreFile& f : windowsstore::WindowsClientStore(600)) Place(Store + "\\" + f.path, f.text);
+    const windowsstore::ClientStoreFacts facts;
+    ZMainScreen& w = Window();
+    w.resize(1000, 700);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ScriptedUi& ui = testworld::Ui();
+    ui.Clear();
+    ui.AnswerModal(
+        [](QDialog* d) {
+            auto* form = qobject_cast<ZADMXfileForm*>(d);
+            EXPECT_NE(form, nullptr);
+            if (!form) return 0;
+            form->ClearSet[1]->click();  // 'Check' All
+            form->Command1->click();
+            return form->result();
+        },
+        "ZADMXfileForm");
+    ShownLoadMessages shown;
+    AnswerLoadMessages(shown);
+    const ProcessClocks before = ProcessClocks::Now();
+    w.LoadADMXBut->trigger();
+    const ProcessClocks after = ProcessClocks::Now();
+    EXPECT_TRUE(ui.AllAnswered());
+    // The dialog and the one window: no box before, between or after.
+    QStringList prompts;
+    for (const ScriptedUi::Prompt& p : ui.Prompts()) prompts << p.kind + " " + p.text.left(80);
+    EXPECT_EQ(prompts, QStringList({"Modal ZADMXfileForm", "Modal LoadMessages", "Modal ADMXLoadError"}))
+        << prompts.join("\n").toStdString();
+    EXPECT_TRUE(shown.Summary.startsWith("Loading the ADMX files gave 5 messages, 1 load error in 1 file, "))
+        << shown.Summary.toStdString();
+    const QStringList& messages = shown.Messages;
+    ASSERT_EQ(messages.size(), 5) << messages.join("\n").toStdString();
+    for (const QString& file : facts.MissingPrerequisites) {
+        EXPECT_EQ(messages.filter("Missing ADMX file.").filter("'" + file + "'").size(), 1) << file.toStdString();
+        EXPECT_EQ(messages.filter("Unable to locate all prerequisite ADMX Templates for " + file).size(), 1)
+            << file.toStdString();
+    }
+    EXPECT_EQ(shown.LoadErrors, QStringList{facts.StrayText + ".admx Unexpected Text - \n    stray words\n    "});
+    EXPECT_EQ(Branches(), 603 + 6);
+    // Whatever the machine's load, the processor is not left idle: the
+    // load's wall time, less its threads' wait for a processor, stays
+    // within 1.5 times the processor time it took.
+    const double wall = after.wall - before.wall, cpu = after.cpu - before.cpu, queued = after.QueuedSince(before);
+    RecordProperty("wall_ms", int(wall * 1000));
+    RecordProperty("cpu_ms", int(cpu * 1000));
+    RecordProperty("queued_ms", int(queued * 1000));
+    EXPECT_LE(wall - queued, 1.5 * cpu) << "wall " << wall << " s, waiting for a processor " << queued
+                                        << " s, processor " << cpu << " s";
+}
+
+TEST_F(WindowsStoreTest, AFolderOfDamagedFilesIsNamedInOneMessageAndTheRestIsLoaded) {
+    for (const windowsstore::StoreFile& f : windowsstore::WindowsShapedStore(6)) Place(Store + "\\" + f.path, f.text);
+    // Each damaged past its head: the catalogue reads it, the load cannot.
+    const int damaged = 1000;
+    for (int i = 0; i < damaged; ++i) {
+        const QString name = QStringLiteral("bad%1").arg(i, 4, 10, QLatin1Char('0'));
+        QByteArray admx = windowsstore::WindowsShapedStore(0).front().text;
+        admx.replace("Microsoft.Policies.Windows", "Damaged." + name.toUtf8());
+        admx.replace("prefix=\"windows\"", "prefix=\"" + name.toUtf8() + "\"");
+        admx.replace("</categories>", "</categories");
+        Place(Store + "\\" + name + ".admx", admx);
+        Place(Store + "\\en-US\\" + name + ".adml", "<?xml version=\"1.0\"?><policyDefinitionResources><oops");
+    }
+    ZMainScreen& w = Window();
+    ScriptedUi& ui = testworld::Ui();
+    ui.Clear();
+    ui.AnswerModal(
+        [](QDialog* d) {
+            auto* form = qobject_cast<ZADMXfileForm*>(d);
+            if (!form) return 0;
+            form->ClearSet[1]->click();
+            form->Command1->click();
+            return form->result();
+        },
+        "ZADMXfileForm");
+    ui.SetLenientMsgBoxes(true);
+    w.LoadADMXBut->trigger();
+    EXPECT_TRUE(ui.AllAnswered());
+    const QStringList boxes = ui.MsgBoxTexts();
+    ASSERT_EQ(boxes.size(), 1) << boxes.mid(0, 5).join("\n").toStdString();
+    // Each template and its language file.
+    EXPECT_TRUE(boxes[0].startsWith(QString::number(2 * damaged) +
+                                    " template files do not parse, so nothing was read from them; the other files "
+                                    "were loaded:"))
+        << boxes[0].left(300).toStdString();
+    for (int i : {0, 1, damaged - 1})
+        for (const QString ext : {".admx - ", ".adml - "})
+            EXPECT_TRUE(boxes[0].contains(QStringLiteral("bad%1").arg(i, 4, 10, QLatin1Char('0')) + ext)) << i;
+    // The sound files are loaded, each with its branches.
+    EXPECT_EQ(Branches(), 9);
 }
 
 }  // namespace windowsstoretest

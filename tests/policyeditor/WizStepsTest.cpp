@@ -28,6 +28,8 @@
 #include "templatemodel/TemplateTreeWidget.h"
 #include "writers/ZSaveADMFiles.h"
 
+#include "editor/LoadMessages.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -183,6 +185,8 @@ TEST_F(WizStepsTest, EachFileChoiceReachesStepTwoNamingItsFileAndACancelLeavesTh
                          f.ListView1->topLevelItem(r)->setCheckState(0, Qt::Checked);
                  f.Command1->click();
              });
+             // The catalogue fixture's deliberate faults: their messages in one window.
+             t.Next<LoadMessages>([](LoadMessages& m) { m.OKButton->click(); });
          },
          "dep.admx"},
         {3, [](WizStepsTest& t) { t.Next<ZADMXfileForm>([](ZADMXfileForm& f) { f.Command2->click(); }); }, QString()},
@@ -287,6 +291,7 @@ TEST_F(WizStepsTest, OnlyTheChosenAdmxFilesCategoriesAreShown) {
                     f.ListView1->topLevelItem(r)->setCheckState(0, Qt::Checked);
             f.Command1->click();
         });
+        Next<LoadMessages>([](LoadMessages& m) { m.OKButton->click(); });
         Next<Wiz2>([&](Wiz2& w2) { shown = TreeLines(w2.tree); });
         w1.CreateBut[3]->click();
     });
@@ -324,6 +329,7 @@ TEST_F(WizStepsTest, SambasTemplateOffersOnlyItsOwnCategories) {
                     f.ListView1->topLevelItem(r)->setCheckState(0, Qt::Checked);
             f.Command1->click();
         });
+        Next<LoadMessages>([](LoadMessages& m) { m.OKButton->click(); });
         Next<Wiz2>([&](Wiz2& w2) {
             EXPECT_EQ(w2.Template->text(), "samba.admx");
             for (QTreeWidgetItemIterator it(w2.tree); *it; ++it) keys << w2.TreeHost->NodeKey(w2.TreeHost->IdOf(*it));

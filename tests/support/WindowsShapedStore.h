@@ -250,4 +250,203 @@ inline QList<StoreFile> WindowsShapedStore(int files) {
     return out;
 }
 
+namespace detail {
+// An ADMX/ADML pair written out whole: the head with its namespaces, the
+// body after the resources element, and the ADML's string and presentation
+// tables.
+inline StoreFile ClientAdmx(const QString& file, const QString& prefix, const QString& ns, const QStringList& uses,
+                            const QString& body) {
+    QString x = QStringLiteral(
+                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                    "<policyDefinitions xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" revision=\"1.0\" "
+                    "schemaVersion=\"1.0\" xmlns=\"") +
+                kSchema + QStringLiteral("\">\r\n  <policyNamespaces>\r\n");
+    x += QStringLiteral("    <target prefix=\"%1\" namespace=\"%2\" />\r\n").arg(prefix, ns);
+    for (qsizetype u = 0; u + 1 < uses.size(); u += 2)
+        x += QStringLiteral("    <using prefix=\"%1\" namespace=\"%2\" />\r\n").arg(uses[u], uses[u + 1]);
+    x += QStringLiteral("  </policyNamespaces>\r\n  <resources minRequiredRevision=\"1.0\" />\r\n") + body +
+         QStringLiteral("</policyDefinitions>\r\n");
+    return {file + QStringLiteral(".admx"), x.toUtf8()};
+}
+inline StoreFile ClientAdml(const QString& file, const QStringList& strings, const QString& presentations) {
+    QString x = QStringLiteral(
+                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                    "<policyDefinitionResources xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" revision=\"1.0\" "
+                    "schemaVersion=\"1.0\" xmlns=\"") +
+                kSchema +
+                QStringLiteral(
+                    "\">\r\n  <displayName>%1</displayName>\r\n  <description>%1</description>\r\n"
+                    "  <resources>\r\n    <stringTable>\r\n")
+                    .arg(file);
+    for (qsizetype s = 0; s + 1 < strings.size(); s += 2)
+        x += QStringLiteral("      <string id=\"%1\">%2</string>\r\n").arg(strings[s], strings[s + 1]);
+    x += QStringLiteral("    </stringTable>\r\n");
+    if (!presentations.isEmpty())
+        x += QStringLiteral("    <presentationTable>\r\n") + presentations +
+             QStringLiteral("    </presentationTable>\r\n");
+    x += QStringLiteral("  </resources>\r\n</policyDefinitionResources>\r\n");
+    return {QStringLiteral("en-US\\") + file + QStringLiteral(".adml"), x.toUtf8()};
+}
+}  // namespace detail
+
+// What a load of the files of WindowsClientStore meets beyond the shape of
+// WindowsShapedStore.
+struct ClientStoreFacts {
+    // The files that name a namespace no file of the store declares (as a
+    // client's ServerManager names Microsoft.Policies.Server).
+    QStringList MissingPrerequisites = {QStringLiteral("ServerManager"), QStringLiteral("WindowsBackup")};
+    // The files with QWORD or multi-string values.
+    QStringList QwordMultiString = {QStringLiteral("AppPrivacy"), QStringLiteral("CipherSuiteOrder")};
+    // The file with text between its elements, the one "Unexpected Text" row.
+    QString StrayText = QStringLiteral("StrayText");
+    // A supportedOn reference and a parent category no file defines.
+    QString UndefinedSupportedOn = QStringLiteral("windows:SUPPORTED_WindowsNone");
+    QString UndefinedParent = QStringLiteral("windows:NoSuchCategory");
+};
+
+// WindowsShapedStore(files) with the files a Windows client's store holds
+// beside them, written as Microsoft writes them: the attributes Windows
+// reads without a word (required on a listBox, oSort and nosort on a
+// dropdownList, noSort on a checkBox, a lower-case defaultvalue on a
+// decimalTextBox, valueName on a list), text between the elements of a
+// file, a supportedOn reference and a parent category that no file
+// defines, files that need a namespace the store lacks, and QWORD and
+// multi-string values.
+inline QList<StoreFile> WindowsClientStore(int files) {
+    using namespace detail;
+    QList<StoreFile> out = WindowsShapedStore(files);
+    const QStringList windowsNs = {QStringLiteral("windows"), QStringLiteral("Microsoft.Policies.Windows")};
+    auto policyHead = [](const QString& name, const QString& cls, const QString& key, const QString& parent,
+                         const QString& supported, const QString& extra) {
+        return QStringLiteral(
+                   "    <policy name=\"%1\" class=\"%2\" displayName=\"$(string.%1)\" "
+                   "explainText=\"$(string.%1_Help)\" key=\"%3\"%6>\r\n"
+                   "      <parentCategory ref=\"%4\" />\r\n      <supportedOn ref=\"%5\" />\r\n")
+            .arg(name, cls, key, parent, supported, extra);
+    };
+    const QString seven = QStringLiteral("windows:SUPPORTED_Windows7");
+
+    // Elements and presentations with the attributes of Microsoft's own files.
+    {
+        const QString key = QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Explorer");
+        QString body = QStringLiteral(
+            "  <categories>\r\n    <category name=\"Explorer\" "
+            "displayName=\"$(string.Explorer)\">\r\n      <parentCategory "
+            "ref=\"windows:WindowsComponents\" />\r\n    </category>\r\n  </categories>\r\n"
+            "  <policies>\r\n");
+        body += policyHead(QStringLiteral("AllowedApps"), QStringLiteral("Machine"), key, QStringLiteral("Explorer"),
+                           seven, QString()) +
+                QStringLiteral("      <elements>\r\n        <list id=\"AllowedAppsList\" key=\"") + key +
+                QStringLiteral("\\AllowedApps\" valueName=\"App\" />\r\n      </elements>\r\n    </policy>\r\n");
+        body += policyHead(QStringLiteral("StartLayout"), QStringLiteral("User"), key, QStringLiteral("Explorer"),
+                           seven, QStringLiteral(" valueName=\"StartLayout\"")) +
+                QStringLiteral(
+                    "      <elements>\r\n"
+                    "        <enum id=\"LayoutKind\" valueName=\"LayoutKind\">\r\n"
+                    "          <item displayName=\"$(string.Layout_Full)\"><value><decimal value=\"0\" "
+                    "/></value></item>\r\n"
+                    "          <item displayName=\"$(string.Layout_Small)\"><value><decimal value=\"1\" "
+                    "/></value></item>\r\n"
+                    "        </enum>\r\n"
+                    "        <enum id=\"LayoutOrder\" valueName=\"LayoutOrder\">\r\n"
+                    "          <item displayName=\"$(string.Layout_Full)\"><value><decimal value=\"0\" "
+                    "/></value></item>\r\n"
+                    "        </enum>\r\n"
+                    "        <boolean id=\"ShowRecent\" valueName=\"ShowRecent\">\r\n"
+                    "          <trueValue><decimal value=\"1\" /></trueValue><falseValue><decimal value=\"0\" "
+                    "/></falseValue>\r\n"
+                    "        </boolean>\r\n"
+                    "        <decimal id=\"Columns\" valueName=\"Columns\" minValue=\"1\" maxValue=\"9\" />\r\n"
+                    "        <list id=\"Pinned\" key=\"") +
+                key +
+                QStringLiteral(
+                    "\\Pinned\" valueName=\"Pin\" explicitValue=\"true\" />\r\n"
+                    "      </elements>\r\n    </policy>\r\n  </policies>\r\n");
+        out.append(ClientAdmx(QStringLiteral("Explorer"), QStringLiteral("explorer"),
+                              QStringLiteral("Microsoft.Policies.Explorer"), windowsNs, body));
+        const QStringList strings = {QStringLiteral("Explorer"),         QStringLiteral("File Explorer"),
+                                     QStringLiteral("AllowedApps"),      QStringLiteral("Allowed apps"),
+                                     QStringLiteral("AllowedApps_Help"), QStringLiteral("Lists the allowed apps."),
+                                     QStringLiteral("StartLayout"),      QStringLiteral("Start layout"),
+                                     QStringLiteral("StartLayout_Help"), QStringLiteral("Sets the Start layout."),
+                                     QStringLiteral("Layout_Full"),      QStringLiteral("Full"),
+                                     QStringLiteral("Layout_Small"),     QStringLiteral("Small")};
+        const QString presentations = QStringLiteral(
+            "      <presentation id=\"AllowedApps\">\r\n"
+            "        <listBox refId=\"AllowedAppsList\" required=\"true\">Apps</listBox>\r\n"
+            "      </presentation>\r\n"
+            "      <presentation id=\"StartLayout\">\r\n"
+            "        <dropdownList refId=\"LayoutKind\" noSort=\"true\" oSort=\"true\" "
+            "defaultItem=\"0\">Layout</dropdownList>\r\n"
+            "        <dropdownList refId=\"LayoutOrder\" nosort=\"true\">Order</dropdownList>\r\n"
+            "        <checkBox refId=\"ShowRecent\" defaultChecked=\"true\" noSort=\"true\">Show "
+            "recent</checkBox>\r\n"
+            "        <decimalTextBox refId=\"Columns\" defaultvalue=\"4\">Columns</decimalTextBox>\r\n"
+            "        <listBox refId=\"Pinned\" required=\"true\">Pinned</listBox>\r\n"
+            "      </presentation>\r\n");
+        out.append(ClientAdml(QStringLiteral("Explorer"), strings, presentations));
+    }
+
+    const ClientStoreFacts facts;
+    // Text between elements; a supportedOn reference and a parent category no file defines.
+    {
+        const QString key = QStringLiteral("Software\\Policies\\Microsoft\\Windows\\Stray");
+        QString body = QStringLiteral("  <policies>\r\n");
+        body += policyHead(QStringLiteral("StrayOne"), QStringLiteral("Machine"), key, QStringLiteral("windows:System"),
+                           facts.UndefinedSupportedOn, QStringLiteral(" valueName=\"One\"")) +
+                QStringLiteral("    </policy>\r\n    stray words\r\n");
+        body += policyHead(QStringLiteral("StrayTwo"), QStringLiteral("Machine"), key, facts.UndefinedParent, seven,
+                           QStringLiteral(" valueName=\"Two\"")) +
+                QStringLiteral("    </policy>\r\n  </policies>\r\n");
+        out.append(ClientAdmx(facts.StrayText, QStringLiteral("stray"), QStringLiteral("Microsoft.Policies.Stray"),
+                              windowsNs, body));
+        out.append(ClientAdml(facts.StrayText,
+                              {QStringLiteral("StrayOne"), QStringLiteral("Stray one"), QStringLiteral("StrayOne_Help"),
+                               QStringLiteral("One."), QStringLiteral("StrayTwo"), QStringLiteral("Stray two"),
+                               QStringLiteral("StrayTwo_Help"), QStringLiteral("Two.")},
+                              QString()));
+    }
+
+    // Files that need a namespace the store lacks, with a policy in its category.
+    for (const QString& name : facts.MissingPrerequisites) {
+        const QString key = QStringLiteral("Software\\Policies\\Microsoft\\Windows\\") + name;
+        const QString body =
+            QStringLiteral("  <policies>\r\n") +
+            policyHead(name + QStringLiteral("Policy"), QStringLiteral("Machine"), key,
+                       QStringLiteral("server:ServerManagement"), QStringLiteral("server:SUPPORTED_WindowsServer2008"),
+                       QStringLiteral(" valueName=\"Off\"")) +
+            QStringLiteral("    </policy>\r\n  </policies>\r\n");
+        out.append(ClientAdmx(
+            name, name.toLower(), QStringLiteral("Microsoft.Policies.") + name,
+            windowsNs + QStringList{QStringLiteral("server"), QStringLiteral("Microsoft.Policies.Server")}, body));
+        out.append(ClientAdml(name,
+                              {name + QStringLiteral("Policy"), name + QStringLiteral(" off"),
+                               name + QStringLiteral("Policy_Help"), QStringLiteral("Turns it off.")},
+                              QString()));
+    }
+
+    // QWORD and multi-string values.
+    for (const QString& name : facts.QwordMultiString) {
+        const QString key = QStringLiteral("Software\\Policies\\Microsoft\\Windows\\") + name;
+        const QString body = QStringLiteral("  <policies>\r\n") +
+                             policyHead(name + QStringLiteral("Policy"), QStringLiteral("Machine"), key,
+                                        QStringLiteral("windows:Network"), seven, QString()) +
+                             QStringLiteral(
+                                 "      <elements>\r\n        <longDecimal id=\"Limit\" valueName=\"Limit\" />\r\n"
+                                 "        <multiText id=\"Names\" valueName=\"Names\" />\r\n      </elements>\r\n"
+                                 "    </policy>\r\n  </policies>\r\n");
+        out.append(ClientAdmx(name, name.toLower(), QStringLiteral("Microsoft.Policies.") + name, windowsNs, body));
+        out.append(ClientAdml(name,
+                              {name + QStringLiteral("Policy"), name + QStringLiteral(" limits"),
+                               name + QStringLiteral("Policy_Help"), QStringLiteral("Sets the limits.")},
+                              QStringLiteral("      <presentation id=\"") + name +
+                                  QStringLiteral("Policy\">\r\n        <longDecimalTextBox refId=\"Limit\">Limit"
+                                                 "</longDecimalTextBox>\r\n        <multiTextBox "
+                                                 "refId=\"Names\">Names</multiTextBox>\r\n      </presentation>\r\n")));
+    }
+    return out;
+}
+
 }  // namespace windowsstore

@@ -59,10 +59,12 @@ TEST(AsRead, ListEntriesLeftOutValuesAndKeptElementsComeBackAsRead) {
     PlaceAsReadPair();
     EditorTree editor;
     LoadFolder(editor, {"asread"});
-    // Attributes the schema does not define: one row each, none taken for a defined one.
+    // Attributes the schema does not define: one row each, none taken for a
+    // defined one; those Microsoft's own files carry there (nosort on a
+    // dropdownList, noSort on a checkBox) give none, and all come back as read.
     const QStringList rows = AsReadErrorTexts();
-    EXPECT_EQ(rows.size(), 4) << rows.join("\n").toStdString();
-    for (const char* name : {"maxvalue", "required", "nosort", "noSort"})
+    EXPECT_EQ(rows.size(), 2) << rows.join("\n").toStdString();
+    for (const char* name : {"maxvalue", "required"})
         EXPECT_EQ(rows.filter(QString::fromLatin1(name)).size(), 1) << name;
 
     // A list item naming the policy's own value stays an entry of its own.

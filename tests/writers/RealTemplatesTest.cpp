@@ -254,7 +254,8 @@ TEST(RealTemplates, SambaRoundTrips) {
     Place(Folder + "\\windows.admx", FixtureBytes("catalogue/windows/windows.admx"));
     Place(Folder + "\\en-US\\windows.adml", FixtureBytes("catalogue/windows/en-US/windows.adml"));
     // Its lists carry a valueName, which the schema does not define.
-    RoundTrip({"samba"}, "samba", 5);
+    // Its lists' valueName, as Windows' own files carry it: kept, no row.
+    RoundTrip({"samba"}, "samba", 0);
 }
 
 }  // namespace

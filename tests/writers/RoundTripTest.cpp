@@ -29,10 +29,10 @@ TEST(RoundTrip, SambaAndTheWindowsBaseReloadEqual) {
     const qint32 samba = FileNamed("samba"), windows = FileNamed("windows");
     ASSERT_EQ(PolicyCount, 364);
     const QStringList sambaBefore = Blocks(samba), windowsBefore = Blocks(windows);
-    // samba's lists with a valueName, which the schema does not define: kept
-    // as read, so the reload tells them again.
+    // samba's lists with a valueName, which the schema does not define but
+    // Windows' own files carry: kept as read, without a row.
     const QStringList rows = ErrorRows();
-    EXPECT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows.size(), 0);
 
     testworld::Ui().Clear();
     ASSERT_TRUE(Save(editor, samba));
