@@ -6,6 +6,7 @@
 
 #include "admleditor/ZADMLScreen.h"
 #include "app/Wiring.h"
+#include "editor/LoadMessages.h"
 #include "editor/ZADMXProperties.h"
 #include "editor/ZADMXfileForm.h"
 #include "editor/ZMainScreen.h"
@@ -53,7 +54,16 @@ protected:
                 return form->result();
             },
             "ZADMXfileForm");
-        ui().SetLenientMsgBoxes(true);  // the load's own reports
+        // The load's own reports, gathered in one window at its end.
+        ui().AnswerModal(
+            [](QDialog* d) {
+                auto* m = qobject_cast<LoadMessages*>(d);
+                EXPECT_NE(m, nullptr);
+                if (m) m->OKButton->click();
+                return d->result();
+            },
+            "LoadMessages");
+        ui().SetLenientMsgBoxes(true);
         main->LoadADMXBut->trigger();
         ui().SetLenientMsgBoxes(false);
         ASSERT_TRUE(ui().AllAnswered());

@@ -900,6 +900,9 @@ TEST_F(LiveStatesTest, AStoreFilesLoadErrorsAreShownWhenItIsReadNotAtEverySetLoa
 }
 
 TEST_F(LiveStatesTest, AClientStoresMessagesComeInOneWindowAtTheFirstSetLoadAndNoneAtTheNext) {
+    // A new profile: QWORD and multi-string policies are not shown, so the
+    // files that hold them are reported (two of the store's and states.admx).
+    QwordMultiLineSupport = false;
     for (const windowsstore::StoreFile& f : windowsstore::WindowsClientStore(12))
         Place(ADMXDirectory + "\\" + f.path, f.text);
     const windowsstore::ClientStoreFacts facts;
@@ -917,7 +920,7 @@ TEST_F(LiveStatesTest, AClientStoresMessagesComeInOneWindowAtTheFirstSetLoadAndN
     const QString& summary = shown.Summary;
     const QStringList& messages = shown.Messages;
     EXPECT_TRUE(summary.startsWith("Loading the ADMX files gave 3 messages, 1 load error in 1 file, ") &&
-                summary.endsWith(" references that did not resolve and 2 files with QWORD or multi-string values "
+                summary.endsWith(" references that did not resolve and 3 files with QWORD or multi-string values "
                                  "that are not shown."))
         << summary.toStdString();
     EXPECT_TRUE(shown.ResolveErrors);
