@@ -115,14 +115,15 @@ int MakeFolders(const QString& folder, QString& failed) {
 std::vector<AdmxCatalogueEntry> ListAdmxFolder(const QString& admxFolder) {
     std::vector<AdmxCatalogueEntry> entries;
     for (const QString& name : ListFiles(admxFolder + QStringLiteral("\\*.admx")))
-        if (name.endsWith(QLatin1String(".admx"), Qt::CaseInsensitive)) entries.push_back({name.chopped(5), {}, true});
+        if (name.endsWith(QLatin1String(".admx"), Qt::CaseInsensitive))
+            entries.push_back({name.chopped(5), {}, true, {}});
     return entries;
 }
 
 // False when a file or folder of the copy could not be made (the copy ends
 // there); a language file the folder lacks is said in its box and leaves the
 // copy whole.
-bool CopyAdmxFiles(const QString& archiveFolder) {
+bool CopyAdmxFiles(const QString& archiveFolder, QStringList& incomplete) {
     Progress(QStringLiteral("Saving ADMX files..."));
     if (!FolderReady(archiveFolder + QStringLiteral("PolicyDefinitions"))) return false;
     QString admx = ADMXDirectory;
@@ -131,6 +132,9 @@ bool CopyAdmxFiles(const QString& archiveFolder) {
         ArchiveCalls.LoadADMXCatalogue.Available() ? ArchiveCalls.LoadADMXCatalogue(admx) : ListAdmxFolder(admx);
     for (const AdmxCatalogueEntry& entry : catalogue) {
         if (!entry.Listed) continue;
+        if (!entry.MissingNamespaces.isEmpty())
+            incomplete << entry.Name + QStringLiteral(" (") + entry.MissingNamespaces.join(QStringLiteral(", ")) +
+                              QLatin1Char(')');
         Progress(QStringLiteral("Saving ADMX file: ") + entry.Name);
         if (!CopyFileLogged(
                 admx + QLatin1Char('\\') + entry.Name + QStringLiteral(".admx"),
@@ -206,6 +210,7 @@ void SaveArchive() {
 
     Viewer().SetBusyPointer(true);
     bool whole = false;
+    QStringList incomplete;  // ADMX files that use namespaces the folder lacks
     {
         // The archive is one set of files: each is written whole beside the
         // earlier one, and only when every one is on the disk do they replace
@@ -222,8 +227,8 @@ void SaveArchive() {
             MsgBox(SaveFailureText(failed, FileFailureReason(unmade)) + Cr + Cr + QStringLiteral("Nothing was saved."),
                    vbOKOnly);
         folder += QLatin1Char('\\');
-        whole =
-            made && SaveSnapshot(folder, 0).AllSaved() && LocCopyADM(folder) && (IgnoreADMX || CopyAdmxFiles(folder));
+        whole = made && SaveSnapshot(folder, 0).AllSaved() && LocCopyADM(folder) &&
+                (IgnoreADMX || CopyAdmxFiles(folder, incomplete));
         if (whole) {
             SaveLines(folder + kVersionFile, {QStringLiteral("V2")}, false);
             whole = FileErrorState == 0 && CommitSnapshotSet(set, folder);
@@ -231,6 +236,12 @@ void SaveArchive() {
     }
     Viewer().SetBusyPointer(false);
     Progress(QString());
+    // Copied as the folder has them; the gap is said once, not as a box per file.
+    const QString gap = incomplete.isEmpty()
+                            ? QString()
+                            : QStringLiteral("; ADMX files that use namespaces no file of the ADMX folder provides: ") +
+                                  incomplete.join(QStringLiteral(", "));
+    if (!gap.isEmpty()) LogMessage(QStringLiteral("Archive") + gap);
     if (CollectMode) {
         Progress(Viewer().SelectedNodePath());
         Viewer().ContinueCollect();
@@ -240,7 +251,7 @@ void SaveArchive() {
     // node is chosen.
     folder.chop(1);
     // A file the box said could not be written leaves the folder as it was.
-    Progress(whole ? QStringLiteral("Archive saved in '") + folder + QStringLiteral("'")
+    Progress(whole ? QStringLiteral("Archive saved in '") + folder + QStringLiteral("'") + gap
                    : QStringLiteral("Archive not saved in '") + folder +
                          QStringLiteral("': a file of it could not be written; the folder is as it was"),
              true);

@@ -28,6 +28,9 @@ struct AdmxCatalogueEntry {
     QString Name;             // without ".admx"
     QString FallbackCulture;  // "en-US"; empty when the file names none
     bool Listed = true;
+    // The namespaces it uses that no file of the folder provides; the file
+    // is copied all the same, and the save says so when it ends.
+    QStringList MissingNamespaces;
 };
 
 // What archives call in other windows; app/ installs each. The settings

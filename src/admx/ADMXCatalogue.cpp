@@ -285,7 +285,8 @@ bool ScanPolicyDefinitions(TemplateTreeHost* window, const QString& folder, shor
                 f.Using[u].FileIndex = *found;
                 continue;
             }
-            if (reported.contains(wanted)) continue;
+            // Save As copies the files as they are and names the gap at its end.
+            if (ArchiveCatalogueLoad || reported.contains(wanted)) continue;
             reported.insert(wanted);
             MsgBox(QStringLiteral("Missing ADMX file.") + Cr + Cr + QStringLiteral("The ADMX File '") + f.Name +
                        QStringLiteral("' also requires an ADMX file with the namespace of '") + f.Using[u].Namespace +
@@ -295,6 +296,26 @@ bool ScanPolicyDefinitions(TemplateTreeHost* window, const QString& folder, shor
     }
     ShowCaption(window, finalCaption);
     return true;
+}
+
+std::vector<AdmxCatalogueEntry> ArchiveCatalogueEntries(const QString& admxFolder) {
+    ArchiveCatalogueLoad = true;
+    LoadADMXCatalogue(nullptr, 2);
+    ArchiveCatalogueLoad = false;
+    std::vector<AdmxCatalogueEntry> entries;
+    for (size_t f = 1; f < TemplateFiles.size(); ++f) {
+        const TemplateFileEntry& row = TemplateFiles[f];
+        if (!row.IsADMX || row.Source != 2) continue;
+        QString folder = row.Folder;
+        while (folder.endsWith(QLatin1Char('\\'))) folder.chop(1);
+        if (folder.compare(admxFolder, Qt::CaseInsensitive) != 0) continue;
+        AdmxCatalogueEntry entry{row.Name, row.FallbackCulture, true, {}};
+        for (size_t u = 1; u < row.Using.size(); ++u)
+            if (row.Using[u].FileIndex == 0 && !entry.MissingNamespaces.contains(row.Using[u].Namespace))
+                entry.MissingNamespaces << row.Using[u].Namespace;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 void ReadADMXHeader(TemplateTreeHost* window) {

@@ -5,6 +5,7 @@
 // and for each used namespace the row of the same source that provides it.
 // The header of every file is kept in the cache file ADMXFileDATA.TXT of the
 // work folder and reused while the file's date has not changed.
+#include "acquisition/Archive.h"
 #include "templatemodel/TemplateModel.h"
 #include "templatemodel/TemplateTree.h"
 
@@ -34,6 +35,11 @@ QString ADMXCacheFile();
 // returns the effective source. The window, when given, shows the progress
 // in its caption.
 short LoadADMXCatalogue(TemplateTreeHost* window, short source);
+// Save As: the ADMX folder's files as its catalogue lists them, each with
+// the culture of its own language file and the namespaces it uses that the
+// folder lacks. A missing namespace is no box here: the save copies the
+// file as it is and says so at its end.
+std::vector<AdmxCatalogueEntry> ArchiveCatalogueEntries(const QString& admxFolder);
 bool ScanPolicyDefinitions(TemplateTreeHost* window, const QString& folder, short source);
 // Fills the namespaces, fallbackCulture and FileDate of row CurrentFileIndex.
 void ReadADMXHeader(TemplateTreeHost* window);

@@ -305,21 +305,7 @@ void InstallADMXWiring() {
     StartupCalls.AdmxDirectoryCatalogueLoaded = [] { return CatalogueLoaded[2]; };
     StartupCalls.ClearCatalogueLoaded = [] { CatalogueLoaded = {}; };
     // Save As copies each catalogued file with the ADML of its own culture.
-    ArchiveCalls.LoadADMXCatalogue = [](const QString& admxFolder) {
-        ArchiveCatalogueLoad = true;
-        LoadADMXCatalogue(nullptr, 2);
-        ArchiveCatalogueLoad = false;
-        std::vector<AdmxCatalogueEntry> entries;
-        for (size_t f = 1; f < TemplateFiles.size(); ++f) {
-            const TemplateFileEntry& row = TemplateFiles[f];
-            if (!row.IsADMX || row.Source != 2) continue;
-            QString folder = row.Folder;
-            while (folder.endsWith(QLatin1Char('\\'))) folder.chop(1);
-            if (folder.compare(admxFolder, Qt::CaseInsensitive) != 0) continue;
-            entries.push_back({row.Name, row.FallbackCulture, true});
-        }
-        return entries;
-    };
+    ArchiveCalls.LoadADMXCatalogue = ArchiveCatalogueEntries;
     ADMXReports.ShowLoadErrors = [] {
         ADMXLoadError window(QApplication::activeWindow());
         ShowModal(&window);

@@ -100,8 +100,10 @@ protected:
         WriteLines(ADMXDirectory + "\\orphan.admx", {"<policyDefinitions/>"});
         ArchiveCalls.LoadADMXCatalogue = [](const QString& folder) {
             EXPECT_EQ(folder, "C:\\PolicyDefinitions");
-            return std::vector<AdmxCatalogueEntry>{
-                {"french", "fr-FR", true}, {"inetres", "", true}, {"orphan", "en-US", true}, {"unlisted", "", false}};
+            return std::vector<AdmxCatalogueEntry>{{"french", "fr-FR", true, {}},
+                                                   {"inetres", "", true, {}},
+                                                   {"orphan", "en-US", true, {}},
+                                                   {"unlisted", "", false, {}}};
         };
     }
     // The chooser answers with this folder and sub-folder name.
@@ -173,6 +175,24 @@ TEST_F(ArchiveTest, SaveAsWritesTheBaseDataSetWithItsTemplates) {
     EXPECT_TRUE(progress.contains("Saving ADM files for " + kSysvol + G2));
     // The last line under the tree says where the archive went.
     EXPECT_EQ(progress.mid(progress.size() - 2), (QStringList{"", "Archive saved in '" + archive.chopped(1) + "'"}));
+}
+
+// A catalogued file that uses a namespace the folder lacks is copied as it
+// is; the line under the tree says so once, and no box stops the save.
+TEST_F(ArchiveTest, AnADMXFileWhoseNamespaceTheFolderLacksIsCopiedAndNamedAtTheEnd) {
+    MakeFolder("C:\\Archives");
+    Choose("C:\\Archives", QStringLiteral("Gap"));
+    WriteLines(ADMXDirectory + "\\samba.admx", {"<policyDefinitions/>"});
+    WriteLines(ADMXDirectory + "\\EN-US\\samba.adml", {"<policyDefinitionResources/>"});
+    ArchiveCalls.LoadADMXCatalogue = [](const QString&) {
+        return std::vector<AdmxCatalogueEntry>{{"samba", "", true, {"Microsoft.Policies.Windows"}}};
+    };
+    SaveArchive();
+    EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty()) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
+    EXPECT_TRUE(QFile::exists(ToLinuxPath("C:\\Archives\\Gap\\PolicyDefinitions\\samba.admx")));
+    EXPECT_EQ(progress.last(),
+              "Archive saved in 'C:\\Archives\\Gap'; ADMX files that use namespaces no file of the ADMX folder "
+              "provides: samba (Microsoft.Policies.Windows)");
 }
 
 TEST_F(ArchiveTest, AnExistingArchiveIsReplacedOnlyWhenTheUserSaysSo) {

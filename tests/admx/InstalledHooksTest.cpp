@@ -61,4 +61,22 @@ TEST(ADMXWiring, SaveAsListsEachCataloguedFileWithItsOwnCulture) {
     EXPECT_FALSE(ArchiveCatalogueLoad);
 }
 
+// Save As over a store whose file uses a namespace no file provides: no box
+// (the catalogue's own load would show "Missing ADMX file."), and the entry
+// names what it lacks.
+TEST(ADMXWiring, SaveAsNamesTheNamespacesAFileLacksWithoutABox) {
+    FreshModel();
+    InstallADMXWiring();
+    ADMXDirectory = Folder + "\\";
+    for (const char* f : {"alpha.admx", "de-DE/alpha.adml"})
+        Place(Folder + "\\" + QString::fromLatin1(f).replace('/', '\\'),
+              FixtureBytes("catalogue/" + QString::fromLatin1(f)));
+    const std::vector<AdmxCatalogueEntry> entries = ArchiveCalls.LoadADMXCatalogue(Folder);
+    EXPECT_TRUE(testworld::Ui().MsgBoxTexts().isEmpty()) << testworld::Ui().MsgBoxTexts().join("\n").toStdString();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Name, "alpha");
+    EXPECT_EQ(entries[0].MissingNamespaces, QStringList{"Test.Policies.Base"});
+    EXPECT_FALSE(ArchiveCatalogueLoad);
+}
+
 }  // namespace
