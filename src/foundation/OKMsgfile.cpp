@@ -1,6 +1,7 @@
 #include "foundation/OKMsgfile.h"
 
 #include "platform/EndProgram.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -112,15 +113,6 @@ struct TraceBlock {
     std::vector<NumberRun> runs;
 };
 
-bool WriteAll(int fd, const char* data, qsizetype size) {
-    for (qsizetype done = 0; done < size;) {
-        const ssize_t n = ::write(fd, data + done, size_t(size - done));
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
-}
-
 // Writes the block as the file's bytes: its own bytes with its runs' lines
 // among them, made a quarter of a megabyte at a time in out. False when a
 // write failed (the rest of the block is then left out).
@@ -129,13 +121,13 @@ bool WriteBlock(int fd, const TraceBlock& block, std::vector<char>& out) {
     if (out.size() < size_t(2 * kChunk)) out.resize(size_t(2 * kChunk));
     qsizetype size = 0, from = 0;
     const auto drain = [&] {
-        const bool ok = WriteAll(fd, out.data(), size);
+        const bool ok = WriteAll(fd, out.data(), size_t(size));
         size = 0;
         return ok;
     };
     const auto copy = [&](qsizetype to) {
         if (size > 0 && !drain()) return false;
-        const bool ok = WriteAll(fd, block.bytes.data() + from, to - from);
+        const bool ok = WriteAll(fd, block.bytes.data() + from, size_t(to - from));
         from = to;
         return ok;
     };

@@ -26,20 +26,6 @@ QString ParentOf(const QString& linuxPath) {
     return slash == 0 ? QStringLiteral("/") : p.left(slash);
 }
 
-// Writes all of buf, going on after short writes and interruptions.
-bool WriteAll(int fd, const char* buf, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, buf, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        buf += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
 thread_local FileFailureCause tLastFailure;
 
 int FileErrorNumber(int err, const QString& linuxPath) {
@@ -326,4 +312,18 @@ int AppendToFile(const QString& linuxPath, const QByteArray& bytes, bool* openFa
     ::close(fd);
     PathEntryAdded(linuxPath);
     return e;
+}
+
+bool WriteAll(int fd, const char* buf, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, buf, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (w == 0) return false;  // no progress: give up rather than spin
+        buf += w;
+        n -= size_t(w);
+    }
+    return true;
 }

@@ -86,3 +86,6 @@ int ReadFileEnds(const QString& linuxPath, qsizetype headBytes, QByteArray& head
 // write that fails is taken back (the file cut to its old length), so the file
 // is left as it was; *openFailed tells a file that could not be opened.
 int AppendToFile(const QString& linuxPath, const QByteArray& bytes, bool* openFailed = nullptr);
+// Writes all of buf to fd, going on after short writes and interruptions;
+// false when the system refuses (errno tells why) or takes nothing.
+bool WriteAll(int fd, const char* buf, size_t n);
