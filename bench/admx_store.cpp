@@ -1,0 +1,110 @@
+// A template folder's load as a user's process meets it, for timing the
+// whole process from outside (its start, the heap it finds fresh, its
+// threads, its exit), beside `parse_folder` (pugixml alone) on the same
+// files:
+//   admx_store make <root> [scale]   writes a Windows-shaped store (see
+//                                    PolicyDefinitionsFolder.h) under a
+//                                    world in <root>; prints its folder,
+//                                    files and bytes
+//   admx_store load <root>           one fresh load of it: the catalogue
+//                                    scanned with no cache, every file
+//                                    chosen and loaded with every branch
+//                                    and its images; prints what it built
+//                                    and its peak resident memory
+#include "PeakMemory.h"
+#include "admx/ADMXCatalogue.h"
+#include "admx/ADMXErrors.h"
+#include "admx/ADMXLoad.h"
+#include "platform/Env.h"
+#include "platform/Paths.h"
+#include "platform/ScriptedUi.h"
+#include "runstate/StartupState.h"
+#include "templatemodel/TemplateModel.h"
+#include "templatemodel/TemplateTreeWidget.h"
+
+#include "PolicyDefinitionsFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+// The world and TEMP under the root, before anything maps a path.
+void UseRoot(const QString& root) {
+    qputenv("OLTRANE_WORLD", (root + QStringLiteral("/world")).toLocal8Bit());
+    qputenv("TEMP", (root + QStringLiteral("/temp")).toLocal8Bit());
+    QDir().mkpath(root + QStringLiteral("/temp"));
+}
+
+QString FolderNote(const QString& root) { return root + QStringLiteral("/store.win"); }
+
+int Make(const QString& root, double scale) {
+    const pdfolder::Folder folder = pdfolder::MakeWindowsShapedFolder(scale);
+    QFile note(FolderNote(root));
+    if (!note.open(QIODevice::WriteOnly) || note.write(folder.win.toUtf8()) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(note.fileName()));
+        return 1;
+    }
+    std::printf("%s\n%s\n%zu files, %lld bytes\n", qPrintable(folder.win), qPrintable(ToLinuxPath(folder.win)),
+                folder.files.size(), static_cast<long long>(folder.bytes));
+    return 0;
+}
+
+int Load(const QString& root) {
+    QFile note(FolderNote(root));
+    if (!note.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "no store made in %s\n", qPrintable(root));
+        return 1;
+    }
+    int prompts = 0;
+    auto ui = std::make_unique<ScriptedUi>();
+    ui->onUnexpected = [&prompts](const QString& why) {
+        ++prompts;
+        std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(why));
+    };
+    SetUi(std::move(ui));
+    ADMXDirectory = QString::fromUtf8(note.readAll());
+    DefaultLanguage = QStringLiteral("en-US");
+    QwordMultiLineSupport = true;
+    // A user's first load: no catalogue cache yet.
+    QDir().mkpath(ToLinuxPath(Environ(QStringLiteral("temp")) + QStringLiteral("\\Varnek")));
+    QFile::remove(ToLinuxPath(ADMXCacheFile()));
+
+    // What the process holds before the load (its libraries, the
+    // application): the load's own memory is its peak above that.
+    const qint64 before = peakmemory::StatusBytes("VmRSS:");
+    QTreeWidget widget;
+    TemplateTreeWidget tree(&widget);
+    ResetTemplateTree(tree);
+    LoadADMXCatalogue(&tree, 2);
+    for (size_t f = 1; f < TemplateFiles.size(); ++f) MarkADMXFileNeeded(qint32(f), true);
+    LoadMarkedADMXFiles(tree, QString(), false);
+
+    size_t nodes = 0;
+    for (QTreeWidgetItemIterator it(&widget); *it; ++it) ++nodes;
+    const size_t rows = ADMXLoadErrorRows.size() + ADMXResolveErrorRows.size();
+    std::printf("%zu templates, %d policies, %zu nodes, %zu report rows, peak %lld bytes, %lld above the start\n",
+                TemplateFiles.size() - 1, int(PolicyCount), nodes, rows,
+                static_cast<long long>(peakmemory::StatusBytes("VmHWM:")),
+                static_cast<long long>(peakmemory::StatusBytes("VmHWM:") - before));
+    return rows || prompts ? 1 : 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || (qstrcmp(argv[1], "make") != 0 && qstrcmp(argv[1], "load") != 0)) {
+        std::fprintf(stderr, "usage: admx_store make <root> [scale] | admx_store load <root>\n");
+        return 2;
+    }
+    const QString root = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
+    UseRoot(root);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qstrcmp(argv[1], "make") == 0) return Make(root, argc > 3 ? QByteArray(argv[3]).toDouble() : 1.0);
+    return Load(root);
+}
