@@ -6,11 +6,14 @@
 //                                    PolicyDefinitionsFolder.h) under a
 //                                    world in <root>; prints its folder,
 //                                    files and bytes
-//   admx_store load <root>           one fresh load of it: the catalogue
-//                                    scanned with no cache, every file
-//                                    chosen and loaded with every branch
-//                                    and its images; prints what it built
-//                                    and its peak resident memory
+//   admx_store load <root> [loads]   one fresh load of it (or more, one
+//                                    after another: the first against the
+//                                    warm ones): the catalogue scanned with
+//                                    no cache, every file chosen and loaded
+//                                    with every branch and its images;
+//                                    prints each load's time, what it built
+//                                    and the first load's peak resident
+//                                    memory
 #include "PeakMemory.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXErrors.h"
@@ -30,6 +33,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -55,7 +60,7 @@ int Make(const QString& root, double scale) {
     return 0;
 }
 
-int Load(const QString& root) {
+int Load(const QString& root, int loads) {
     QFile note(FolderNote(root));
     if (!note.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "no store made in %s\n", qPrintable(root));
@@ -71,34 +76,49 @@ int Load(const QString& root) {
     ADMXDirectory = QString::fromUtf8(note.readAll());
     DefaultLanguage = QStringLiteral("en-US");
     QwordMultiLineSupport = true;
-    // A user's first load: no catalogue cache yet.
-    QDir().mkpath(ToLinuxPath(Environ(QStringLiteral("temp")) + QStringLiteral("\\Varnek")));
-    QFile::remove(ToLinuxPath(ADMXCacheFile()));
-
+    const QString cacheFolder = ToLinuxPath(Environ(QStringLiteral("temp")) + QStringLiteral("\\Varnek"));
     // What the process holds before the load (its libraries, the
     // application): the load's own memory is its peak above that.
     const qint64 before = peakmemory::StatusBytes("VmRSS:");
-    QTreeWidget widget;
-    TemplateTreeWidget tree(&widget);
-    ResetTemplateTree(tree);
-    LoadADMXCatalogue(&tree, 2);
-    for (size_t f = 1; f < TemplateFiles.size(); ++f) MarkADMXFileNeeded(qint32(f), true);
-    LoadMarkedADMXFiles(tree, QString(), false);
-
-    size_t nodes = 0;
-    for (QTreeWidgetItemIterator it(&widget); *it; ++it) ++nodes;
-    const size_t rows = ADMXLoadErrorRows.size() + ADMXResolveErrorRows.size();
-    std::printf("%zu templates, %d policies, %zu nodes, %zu report rows, peak %lld bytes, %lld above the start\n",
-                TemplateFiles.size() - 1, int(PolicyCount), nodes, rows,
-                static_cast<long long>(peakmemory::StatusBytes("VmHWM:")),
-                static_cast<long long>(peakmemory::StatusBytes("VmHWM:") - before));
+    qint64 firstPeak = 0;
+    size_t rows = 0;
+    for (int n = 1; n <= loads; ++n) {
+        // A user's first load: no catalogue cache yet.
+        QDir().mkpath(cacheFolder);
+        QFile::remove(ToLinuxPath(ADMXCacheFile()));
+        ResetTemplateModel();
+        ADMXLoadErrorRows.clear();
+        ADMXResolveErrorRows.clear();
+        const auto start = std::chrono::steady_clock::now();
+        QTreeWidget widget;
+        TemplateTreeWidget tree(&widget);
+        ResetTemplateTree(tree);
+        LoadADMXCatalogue(&tree, 2);
+        const double scanned =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        for (size_t f = 1; f < TemplateFiles.size(); ++f) MarkADMXFileNeeded(qint32(f), true);
+        LoadMarkedADMXFiles(tree, QString(), false);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (n == 1) firstPeak = peakmemory::StatusBytes("VmHWM:");
+        size_t nodes = 0;
+        for (QTreeWidgetItemIterator it(&widget); *it; ++it) ++nodes;
+        rows = ADMXLoadErrorRows.size() + ADMXResolveErrorRows.size();
+        const ADMXLoadStepTimes& t = LastADMXLoadTimes;
+        std::printf(
+            "load %d: %.1f ms (scan %.1f, languages %.1f, templates %.1f, resolve %.1f, tree %.1f, images %.1f), "
+            "%zu templates, %d policies, %zu nodes, %zu report rows\n",
+            n, ms, scanned, t.Adml * 1e3, t.Admx * 1e3, t.Resolve * 1e3, t.Tree * 1e3, t.Images * 1e3,
+            TemplateFiles.size() - 1, int(PolicyCount), nodes, rows);
+    }
+    std::printf("first load's peak %lld bytes, %lld above the start\n", static_cast<long long>(firstPeak),
+                static_cast<long long>(firstPeak - before));
     return rows || prompts ? 1 : 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3 || (qstrcmp(argv[1], "make") != 0 && qstrcmp(argv[1], "load") != 0)) {
-        std::fprintf(stderr, "usage: admx_store make <root> [scale] | admx_store load <root>\n");
+        std::fprintf(stderr, "usage: admx_store make <root> [scale] | admx_store load <root> [loads]\n");
         return 2;
     }
     const QString root = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
@@ -106,5 +126,5 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (qstrcmp(argv[1], "make") == 0) return Make(root, argc > 3 ? QByteArray(argv[3]).toDouble() : 1.0);
-    return Load(root);
+    return Load(root, argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 1);
 }
