@@ -185,6 +185,11 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
     // documents of a whole store at once would hold several times as much.
     for (size_t f = 1; f < TemplateFiles.size(); ++f)
         if (Marked(TemplateFiles[f])) ReadADMXFileAhead(qint32(f));
+    // Their parses queued behind the language files', so the workers start
+    // them as the last language files are taken and the template step finds
+    // the first ones parsed; their errors listed before the language files'.
+    NotParsedList templatesNotParsed;
+    QueueADMXFileParses(*ahead, &templatesNotParsed);
     const double parsedAhead = Since(mark);  // the templates' step
     EventPump events;
     // The language files next, so the ADMX files' string and presentation
@@ -200,9 +205,6 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
     }
     times.Adml = Since(mark);
 
-    // The templates' parses, their errors listed before the language files'.
-    NotParsedList templatesNotParsed;
-    QueueADMXFileParses(*ahead, &templatesNotParsed);
     ADMXResolveErrorRows.clear();
     bool qwordMet = false;
     for (size_t f = 1; f < TemplateFiles.size(); ++f) {
