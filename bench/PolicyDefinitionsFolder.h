@@ -22,8 +22,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,7 +50,7 @@ struct BenchWorld {
         SetUi(std::move(ui));
     }
 };
-BenchWorld& World() {
+[[maybe_unused]] BenchWorld& World() {
     static BenchWorld world;
     return world;
 }
@@ -130,8 +132,10 @@ void MakeBase(QString& admx, QString& adml) {
     adml += QStringLiteral("    </stringTable>\r\n  </resources>\r\n</policyDefinitionResources>\r\n");
 }
 
-// A dependent file of `policies` policies in categories of its own and of the base.
-void MakeFile(int file, int policies, QString& admx, QString& adml) {
+// A dependent file of `policies` policies in categories of its own (`own`)
+// and of the base; each policy explained by `explain` (kExplain by default).
+void MakeFile(int file, int policies, QString& admx, QString& adml, int own = 3,
+              const std::function<QString(int)>& explain = {}) {
     const QString t = QStringLiteral("f%1").arg(file);
     admx = Head(QStringLiteral("policyDefinitions"), t, true);
     adml = Head(QStringLiteral("policyDefinitionResources"), {}, false) +
@@ -141,7 +145,7 @@ void MakeFile(int file, int policies, QString& admx, QString& adml) {
                .arg(file);
     QString presentations;
     admx += QStringLiteral("  <categories>\r\n");
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < own; ++c) {
         admx += QStringLiteral(
                     "    <category name=\"Own_%1\" displayName=\"$(string.Own_%1)\">\r\n      <parentCategory "
                     "ref=\"windows:Cat_%2\" />\r\n    </category>\r\n")
@@ -154,7 +158,7 @@ void MakeFile(int file, int policies, QString& admx, QString& adml) {
     for (int i = 0; i < policies; ++i) {
         const QString n = QString::number(i);
         const int kind = (file + i) % 4;
-        const QString parent = i % 2 ? QStringLiteral("Own_%1").arg(i % 3)
+        const QString parent = i % 2 ? QStringLiteral("Own_%1").arg(i % own)
                                      : QStringLiteral("windows:Cat_%1").arg((file * 13 + i) % kBaseCategories);
         const QString supported = i % 5 == 4 ? QStringLiteral("windows:V%1_1").arg(i % 10 + 1)
                                              : QStringLiteral("windows:SUPPORTED_%1").arg((file + i) % kDefinitions);
@@ -232,7 +236,7 @@ void MakeFile(int file, int policies, QString& admx, QString& adml) {
                     "id=\"Pol_%1_Help\">")
                     .arg(n)
                     .arg(file) +
-                kExplain + QStringLiteral("</string>\r\n");
+                (explain ? explain(i) : kExplain) + QStringLiteral("</string>\r\n");
     }
     admx += QStringLiteral("  </policies>\r\n</policyDefinitions>\r\n");
     adml += QStringLiteral(
@@ -265,7 +269,7 @@ struct Folder {
     qint64 bytes = 0;
 };
 
-Folder MakeFolder(double scale) {
+[[maybe_unused]] Folder MakeFolder(double scale) {
     Folder folder;
     folder.win = QStringLiteral("C:\\PD%1").arg(int(scale * 100));
     const QString linux = ToLinuxPath(folder.win);
@@ -285,6 +289,56 @@ Folder MakeFolder(double scale) {
     for (int f = 1; f < files; ++f) {
         MakeFile(f, 8 + (f * 37) % 49, admx, adml);  // 8 to 56 policies, 32 on average
         add(QStringLiteral("f%1").arg(f, 3, 10, QLatin1Char('0')), admx, adml, f);
+    }
+    return folder;
+}
+
+// A store shaped like a Windows client's central store rather than evenly:
+// at full size 200 templates besides the base, most of them small (1 to 14
+// policies), one in ten of 60 to 140, one in fifty of 300, and one in two
+// hundred of 1,500 in 150 categories of its own, as inetres is; explain
+// texts of 250 to 3,400 characters (one in ten several paragraphs long);
+// UTF-8 with a mark, one file in forty UTF-16LE.
+int WindowsShapedPolicies(int f) {
+    if (f % 200 == 1) return 1500;
+    if (f % 50 == 0) return 300;
+    if (f % 10 == 0) return 60 + (f * 13) % 80;
+    return 1 + (f * 37) % 14;
+}
+QString WindowsShapedExplain(int file, int policy) {
+    const int kind = (file * 31 + policy * 17) % 10;
+    if (kind < 4) return kExplain.left(250);
+    if (kind < 8) return kExplain;
+    return kExplain.repeated(kind == 8 ? 2 : 6);
+}
+[[maybe_unused]] Folder MakeWindowsShapedFolder(double scale) {
+    Folder folder;
+    folder.win = QStringLiteral("C:\\WS%1").arg(int(scale * 100));
+    const QString linux = ToLinuxPath(folder.win);
+    QDir(linux).removeRecursively();
+    auto add = [&](const QString& name, const QString& admx, const QString& adml, bool utf16) {
+        auto encode = [utf16](const QString& text) {
+            if (!utf16) return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+            QByteArray out("\xFF\xFE");
+            out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+            return out;
+        };
+        const QByteArray a = encode(admx), l = encode(adml);
+        Write(linux + "/" + name + ".admx", a);
+        Write(linux + "/en-US/" + name + ".adml", l);
+        folder.bytes += a.size() + l.size();
+        folder.files.push_back(a);
+        folder.files.push_back(l);
+    };
+    QString admx, adml;
+    MakeBase(admx, adml);
+    add(QStringLiteral("windows"), admx, adml, false);
+    const int files = int(200 * scale) + 1;
+    for (int f = 1; f < files; ++f) {
+        const int policies = WindowsShapedPolicies(f);
+        MakeFile(f, policies, admx, adml, std::max(3, policies / 10),
+                 [f](int i) { return WindowsShapedExplain(f, i); });
+        add(QStringLiteral("w%1").arg(f, 3, 10, QLatin1Char('0')), admx, adml, f % 40 == 7);
     }
     return folder;
 }

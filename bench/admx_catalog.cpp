@@ -50,6 +50,7 @@
 #include <memory>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 using namespace pdfolder;
@@ -73,15 +74,22 @@ void Fresh() {
     ADMLMode = 1;
 }
 
-void BM_LoadPolicyDefinitions(benchmark::State& state) {
+// The processor time of the whole process so far, every thread's.
+double ProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void LoadFolder(benchmark::State& state, Folder (*make)(double)) {
     World();
     const double scale = double(state.range(0)) / 100.0;
-    const Folder folder = MakeFolder(scale);
+    const Folder folder = make(scale);
     ADMXDirectory = folder.win;
     DefaultLanguage = QStringLiteral("en-US");
     QwordMultiLineSupport = true;
     const QString cacheFolder = ToLinuxPath(Environ(QStringLiteral("temp")) + QStringLiteral("\\Varnek"));
-    double floor = 0, load = 0, catalogue = 0, rescan = 0, cold = 0;
+    double floor = 0, load = 0, catalogue = 0, rescan = 0, cold = 0, floorCpu = 0, loadCpu = 0;
     double peak = 0;
     double faults = 0, coldFaults = 0;
     std::uint64_t rescanCalls = 0;
@@ -91,7 +99,7 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
     size_t nodes = 0;
     bool rows = false;
     struct Load {
-        double time = 0, scanned = 0, grown = 0;
+        double time = 0, scanned = 0, grown = 0, cpu = 0;
         long faulted = 0;
     };
     // The load a user gets, from no cache. A cold one starts from a heap
@@ -111,12 +119,14 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
         ResetPeak(coldHeap);
         const qint64 resident = StatusBytes("VmRSS:");
         const long faultsBefore = MinorFaults();
+        const double cpuBefore = ProcessorSeconds();
         Clock::time_point start = Clock::now();
         LoadADMXCatalogue(tree.get(), 2);
         r.scanned = Seconds(start);
         for (size_t f = 1; f < TemplateFiles.size(); ++f) MarkADMXFileNeeded(qint32(f), true);
         LoadMarkedADMXFiles(*tree, QString(), false);
         r.time = Seconds(start);
+        r.cpu = ProcessorSeconds() - cpuBefore;
         r.faulted = MinorFaults() - faultsBefore;
         r.grown = double(StatusBytes("VmHWM:") - resident);
         policies = PolicyCount;
@@ -137,7 +147,9 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
     // cache the load wrote. Untimed once first, so files are in the page
     // cache and the code has run.
     auto once = [&](benchmark::State* timed) {
+        const double floorCpuBefore = ProcessorSeconds();
         const double parsed = ParseFloor(folder);
+        const double parsedCpu = ProcessorSeconds() - floorCpuBefore;
         const Load first = loadOnce(true);
         const Load warm = loadOnce(false);
         const double t = warm.time;
@@ -156,6 +168,8 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
         timed->SetIterationTime(t);
         floor += parsed;
         load += t;
+        floorCpu += parsedCpu;
+        loadCpu += warm.cpu;
         cold += first.time;
         catalogue += warm.scanned;
         peak = std::max(peak, first.grown);
@@ -180,6 +194,9 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
     state.counters["floor_ms"] = floor / n * 1e3;
     state.counters["load_ms"] = load / n * 1e3;
     state.counters["x_floor"] = load / floor;
+    // Processor time of every thread of the load against the floor's (one thread).
+    state.counters["cpu_x_floor"] = loadCpu / floorCpu;
+    state.counters["busy_cores"] = loadCpu / load;
     state.counters["cold_load_ms"] = cold / n * 1e3;
     state.counters["x_floor_cold"] = cold / floor;
     state.counters["rescan_ms"] = rescan / n * 1e3;
@@ -199,6 +216,11 @@ void BM_LoadPolicyDefinitions(benchmark::State& state) {
     state.counters["nodes"] = double(nodes);
 }
 
+void BM_LoadPolicyDefinitions(benchmark::State& state) { LoadFolder(state, MakeFolder); }
+// The same load of a store shaped as a Windows client's is: many small
+// files, a few large ones (PolicyDefinitionsFolder.h tells its shape).
+void BM_LoadWindowsShapedStore(benchmark::State& state) { LoadFolder(state, MakeWindowsShapedFolder); }
+
 BENCHMARK(BM_LoadPolicyDefinitions)
     ->Arg(50)
     ->Arg(100)
@@ -206,6 +228,7 @@ BENCHMARK(BM_LoadPolicyDefinitions)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWindowsShapedStore)->Arg(100)->Arg(200)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

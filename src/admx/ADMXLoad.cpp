@@ -164,19 +164,14 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
     times = {};
     Clock::time_point mark = Clock::now();
 
-    // Workers read and parse the files, the templates first and then their
-    // language files, in the order they are taken below; what the load
-    // shows (boxes, flags, dates) stays here, in that order. The paths are
-    // mapped here. The queue is only a guess of what the readers will open
-    // (told from the lookups kept, without asking the disk again): a file
-    // they do not ask for is dropped, one they ask for that is not queued
-    // is read as before.
+    // Workers read and parse the language files in the order they are
+    // taken below, and then parse the templates read here first; what the
+    // load shows (boxes, flags, dates) stays here, in that order. The paths
+    // are mapped here. The queue is only a guess of what the readers will
+    // open (told from the lookups kept, without asking the disk again): a
+    // file they do not ask for is dropped, one they ask for that is not
+    // queued is read as before.
     std::optional<XMLParseAhead> ahead(std::in_place);
-    for (size_t f = 1; f < TemplateFiles.size(); ++f) {
-        if (!Marked(TemplateFiles[f])) continue;
-        const QString path = ADMXFilePath(TemplateFiles[f]);
-        ahead->Add(path, ToLinuxPath(path), false);
-    }
     const auto kept = [](const QString& path) { return PathEntryExists(ToLinuxPath(path)); };
     for (size_t f = 1; f < TemplateFiles.size(); ++f) {
         if (!Marked(TemplateFiles[f])) continue;
@@ -184,10 +179,17 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
         const QString path = FirstADMLFile(TemplateFiles[f], culture, kept);
         if (!culture.isEmpty()) ahead->Add(path, ToLinuxPath(path), LooksForReservedChars(ADMLWalker));
     }
-    // Every template parsed first: one that cannot be read is named before
-    // any language file is read.
+    // Every template read first (the workers parse the language files
+    // meanwhile): one that cannot be read is named before any language file
+    // is read. Only the bytes are held until the template step: the parsed
+    // documents of a whole store at once would hold several times as much.
     for (size_t f = 1; f < TemplateFiles.size(); ++f)
-        if (Marked(TemplateFiles[f])) ParseADMXFileAhead(qint32(f), &*ahead);
+        if (Marked(TemplateFiles[f])) ReadADMXFileAhead(qint32(f));
+    // Their parses queued behind the language files', so the workers start
+    // them as the last language files are taken and the template step finds
+    // the first ones parsed; their errors listed before the language files'.
+    NotParsedList templatesNotParsed;
+    QueueADMXFileParses(*ahead, &templatesNotParsed);
     const double parsedAhead = Since(mark);  // the templates' step
     EventPump events;
     // The language files next, so the ADMX files' string and presentation
@@ -219,6 +221,8 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
                 LoadADMXFile(&*ahead);
                 file = &TemplateFiles[f];
                 file->ReadFailed = ADMXReadFailed;
+            } else {
+                SettleADMXFileReadAhead(qint32(f), *ahead);
             }
             file->LastSupported = qint32(SupportedArray.size()) - 1;
             file->LoadMark = 2;
@@ -227,8 +231,10 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
         if (file->LoadMark > 0 && !file->SupersededAdm.isEmpty()) SupersededADMs.append(file->SupersededAdm);
     }
 
-    DropADMXFilesParsedAhead(&*ahead);
+    DropADMXFilesReadAhead();
     ahead.reset();
+    notParsed.Messages = templatesNotParsed.Messages + notParsed.Messages;
+    notParsed.Lines = templatesNotParsed.Lines + notParsed.Lines;
     times.Admx = Since(mark) + parsedAhead;
     ClearResolveIndexes();
     for (qint32 c = firstCategory; size_t(c) < Categories.size(); ++c) {

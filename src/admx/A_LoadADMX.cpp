@@ -1446,15 +1446,40 @@ void FindOrAddAction(qint32& first, qint32& count, const QString& key, const QSt
 }
 
 namespace {
-// The documents ParseADMXFileAhead has made, by file index.
-std::vector<std::unique_ptr<XMLWalker>> ParsedAhead;
+// The templates ReadADMXFileAhead has read, by file index: the bytes until
+// QueueADMXFileParses queues their parse.
+struct ReadTemplate {
+    QString path;
+    std::optional<XMLFileBytes> read;
+    bool queued = false;
+};
+std::vector<ReadTemplate> ReadAhead;
+// Where the queued parses' errors are listed.
+NotParsedList* QueuedNotParsed = nullptr;
+
+// The file's queued parse, when it has one: its walk started as
+// LoadXMLFile starts it, a parse error listed with the templates'.
+bool TakeQueuedParse(qint32 fileIndex, const QString& path, XMLWalker& walker, XMLParseAhead* ahead, QString& failure) {
+    if (!ahead || fileIndex < 1 || size_t(fileIndex) >= ReadAhead.size()) return false;
+    ReadTemplate& held = ReadAhead[size_t(fileIndex)];
+    if (!held.queued || held.path != path) return false;
+    held = ReadTemplate();
+    NotParsedList* const outer = NotParsedFiles;
+    if (QueuedNotParsed) NotParsedFiles = QueuedNotParsed;
+    failure = LoadXMLFile(walker, path, ahead);
+    NotParsedFiles = outer;
+    // A file that did not parse (or holds nothing) is unreadable from now on.
+    if (failure.isEmpty() && walker.NodeLists[0].size() <= 1)
+        UnreadableReported.insert(UnreadableStamp(path, TemplateFiles[size_t(fileIndex)].FileDate));
+    return true;
+}
 }  // namespace
 
 QString ADMXFilePath(const TemplateFileEntry& f) {
     return f.Folder + QStringLiteral("\\") + f.Name + QStringLiteral(".admx");
 }
 
-void ParseADMXFileAhead(qint32 fileIndex, XMLParseAhead* ahead) {
+void ReadADMXFileAhead(qint32 fileIndex) {
     if (fileIndex < 1 || size_t(fileIndex) >= TemplateFiles.size()) return;
     TemplateFileEntry& f = TemplateFiles[size_t(fileIndex)];
     const QString path = ADMXFilePath(f);
@@ -1463,28 +1488,40 @@ void ParseADMXFileAhead(qint32 fileIndex, XMLParseAhead* ahead) {
     f.FileDate = GetFileDateValue(path).value_or(0);
     const QString stamp = UnreadableStamp(path, f.FileDate);
     if (!UnreadableReported.isEmpty() && UnreadableReported.contains(stamp)) return;
-    if (ParsedAhead.size() <= size_t(fileIndex)) ParsedAhead.resize(size_t(fileIndex) + 1);
-    std::unique_ptr<XMLWalker>& walker = ParsedAhead[size_t(fileIndex)];
-    walker = std::make_unique<XMLWalker>();
-    const QString failure = LoadXMLFile(*walker, path, ahead);
+    XMLFileBytes read = ReadXMLFile(ToLinuxPath(path));
+    const QString failure = XMLFileFailure(read, path);
     if (!failure.isEmpty()) {
         MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
         UnreadableReported.insert(stamp);
-        walker.reset();
         return;
     }
-    // Nothing to walk: it did not parse (its box has named it), or is empty.
-    if (walker->NodeLists[0].size() <= 1) {
-        if (GetFileLen(path).value_or(0) > 0) UnreadableReported.insert(stamp);
-        walker.reset();
+    // Missing or empty after all: LoadADMXFile reads it again and says so.
+    if (read.Result != ParsedXMLFile::Outcome::Parsed) return;
+    if (ReadAhead.size() <= size_t(fileIndex)) ReadAhead.resize(size_t(fileIndex) + 1);
+    ReadAhead[size_t(fileIndex)] = {path, std::move(read), false};
+}
+
+void QueueADMXFileParses(XMLParseAhead& ahead, NotParsedList* first) {
+    QueuedNotParsed = first;
+    for (ReadTemplate& held : ReadAhead) {
+        if (!held.read) continue;
+        ahead.Add(held.path, ToLinuxPath(held.path), false, std::move(*held.read));
+        held.read.reset();
+        held.queued = true;
     }
 }
 
-void DropADMXFilesParsedAhead(XMLParseAhead* ahead) {
-    if (ahead)
-        for (std::unique_ptr<XMLWalker>& walker : ParsedAhead)
-            if (walker) ahead->Dispose(std::move(walker->Document));
-    ParsedAhead.clear();
+void SettleADMXFileReadAhead(qint32 fileIndex, XMLParseAhead& ahead) {
+    if (fileIndex < 1 || size_t(fileIndex) >= TemplateFiles.size()) return;
+    XMLWalker walker;
+    QString failure;
+    if (TakeQueuedParse(fileIndex, ADMXFilePath(TemplateFiles[size_t(fileIndex)]), walker, &ahead, failure))
+        ahead.Dispose(std::move(walker.Document));
+}
+
+void DropADMXFilesReadAhead() {
+    ReadAhead.clear();
+    QueuedNotParsed = nullptr;
 }
 
 void LoadADMXFile(XMLParseAhead* ahead) {
@@ -1496,12 +1533,18 @@ void LoadADMXFile(XMLParseAhead* ahead) {
     TemplateFileEntry& f = FileALoadADMX();
     f.UnheldReferences.clear();
     const QString path = ADMXFilePath(f);
-    XMLWalker* parsed =
-        size_t(CurrentFileIndex) < ParsedAhead.size() ? ParsedAhead[size_t(CurrentFileIndex)].get() : nullptr;
-    if (parsed && parsed->FileName != path) parsed = nullptr;
-    // Parsed ahead in this load: ParseADMXFileAhead found the file, took the
-    // date of the bytes it parsed and checked the stamp with it.
-    if (!parsed) {
+    // Read ahead in this load: ReadADMXFileAhead found the file, took the
+    // date of the bytes it read and checked the stamp with it.
+    QString failure;
+    const bool queued = TakeQueuedParse(CurrentFileIndex, path, ADMXWalker, ahead, failure);
+    if (queued) {
+        // Its bytes were there: an empty walk is a file that did not parse,
+        // listed already.
+        if (ADMXWalker.NodeLists[0].size() <= 1) {
+            ReadingADMX = false;
+            return;
+        }
+    } else {
         if (!TemplateFileExists(path)) {
             MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
             ReadingADMX = false;
@@ -1513,17 +1556,12 @@ void LoadADMXFile(XMLParseAhead* ahead) {
             ReadingADMX = false;
             return;
         }
+        failure = LoadXMLFile(ADMXWalker, path, ahead);
     }
-    if (parsed) {
-        std::swap(ADMXWalker, *parsed);
-        ParsedAhead[size_t(CurrentFileIndex)].reset();
-    } else {
-        const QString failure = LoadXMLFile(ADMXWalker, path, ahead);
-        if (!failure.isEmpty()) {
-            MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
-            ReadingADMX = false;
-            return;
-        }
+    if (!failure.isEmpty()) {
+        MsgBox(QStringLiteral("Unable to read file ") + path + Cr + failure, vbOKOnly);
+        ReadingADMX = false;
+        return;
     }
     // An empty walk: the file did not parse (the box has named it) or holds nothing.
     if (ADMXWalker.NodeLists[0].size() <= 1) {

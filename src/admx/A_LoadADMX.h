@@ -27,17 +27,24 @@ inline qint32 EnumItemIndex = 0;
 // frees the document there.
 void LoadADMXFile(XMLParseAhead* ahead = nullptr);
 
-// Parses the .admx file of TemplateFiles(fileIndex) before the language
-// files are read, so that a file which cannot be read or does not parse is
-// named first, as the header read named it when it read whole files; it is
-// then marked unreadable and LoadADMXFile says no more of it. The document
-// is kept for LoadADMXFile, which walks it instead of reading the file again.
-// Taken from the pool when it holds the file read ahead.
-void ParseADMXFileAhead(qint32 fileIndex, XMLParseAhead* ahead = nullptr);
+// Reads the .admx file of TemplateFiles(fileIndex) before the language
+// files are read, so that a file which cannot be read is named first, as
+// the header read named it when it read whole files; it is then marked
+// unreadable and LoadADMXFile says no more of it. Only the bytes are kept
+// (a parsed document holds several times as much) until
+// QueueADMXFileParses hands them to the pool.
+void ReadADMXFileAhead(qint32 fileIndex);
+// Queues the parse of every file ReadADMXFileAhead has read, in file
+// order, as the template step takes them. Their parse errors are listed in
+// `first` (the lines before those of the language files, as the files
+// were read before them); LoadADMXFile takes its file's parse from the
+// pool, and SettleADMXFileReadAhead that of a file it does not load.
+void QueueADMXFileParses(XMLParseAhead& ahead, NotParsedList* first);
+void SettleADMXFileReadAhead(qint32 fileIndex, XMLParseAhead& ahead);
 // The path of the template's .admx file.
 QString ADMXFilePath(const TemplateFileEntry& f);
-// Drops the documents parsed ahead that no LoadADMXFile has taken.
-void DropADMXFilesParsedAhead(XMLParseAhead* ahead = nullptr);
+// Drops what was read ahead that no LoadADMXFile has taken.
+void DropADMXFilesReadAhead();
 
 // The current policy's part of that kind whose refId is id (any case); 0
 // and a resolution-error row when none. A text element finds a combo box

@@ -784,30 +784,50 @@ constexpr qsizetype kHeadRead = 4 * 1024;
 
 bool LooksForReservedChars(const XMLWalker& walker) { return walker.CheckReservedChars; }
 
-ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved, std::unique_ptr<XmlDocument> reuse,
-                                  bool lookForDelimiterLike) {
-    ParsedXMLFile out;
-    out.Document = std::move(reuse);
-    QByteArray bytes;
-    switch (ReadWholeFile(linuxPath, bytes, &out.FileError)) {
+XMLFileBytes ReadXMLFile(const QString& linuxPath) {
+    XMLFileBytes out;
+    switch (ReadWholeFile(linuxPath, out.Bytes, &out.FileError)) {
         case ReadResult::Missing: out.Result = ParsedXMLFile::Outcome::Missing; return out;
         case ReadResult::OpenFailed: out.Result = ParsedXMLFile::Outcome::OpenFailed; return out;
         case ReadResult::ReadFailed: out.Result = ParsedXMLFile::Outcome::ReadFailed; return out;
         case ReadResult::Read: break;
     }
-    if (bytes.isEmpty()) {
-        out.Result = ParsedXMLFile::Outcome::Empty;
-        return out;
+    out.Result = out.Bytes.isEmpty() ? ParsedXMLFile::Outcome::Empty : ParsedXMLFile::Outcome::Parsed;
+    return out;
+}
+
+QString XMLFileFailure(const XMLFileBytes& read, const QString& fileName) {
+    switch (read.Result) {
+        case ParsedXMLFile::Outcome::OpenFailed:
+            return FileFailure(read.FileError, QStringLiteral("Opening"), fileName);
+        case ParsedXMLFile::Outcome::ReadFailed:
+            return FileFailure(read.FileError, QStringLiteral("reading"), fileName);
+        default: return {};
     }
+}
+
+ParsedXMLFile ParseXMLFileBytes(XMLFileBytes read, const QString& linuxPath, bool lookForReserved,
+                                std::unique_ptr<XmlDocument> reuse, bool lookForDelimiterLike) {
+    ParsedXMLFile out;
+    out.Document = std::move(reuse);
+    out.FileError = read.FileError;
+    out.Result = read.Result;
+    if (read.Result != ParsedXMLFile::Outcome::Parsed) return out;
     if (!out.Document) out.Document = std::make_unique<XmlDocument>();
     // The template readers take whitespace-only text as read.
     const WhitespaceOnlyTextKept keep(linuxPath.endsWith(QLatin1StringView(".admx"), Qt::CaseInsensitive) ||
                                       linuxPath.endsWith(QLatin1StringView(".adml"), Qt::CaseInsensitive));
-    out.Result = ParseWholeInto(*out.Document, bytes, lookForReserved, out.MayHoldReservedChars,
+    out.Result = ParseWholeInto(*out.Document, read.Bytes, lookForReserved, out.MayHoldReservedChars,
                                 lookForReserved && lookForDelimiterLike ? &out.MayHoldDelimiterLike : nullptr)
                      ? ParsedXMLFile::Outcome::Parsed
                      : ParsedXMLFile::Outcome::NotParsed;
     return out;
+}
+
+ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved, std::unique_ptr<XmlDocument> reuse,
+                                  bool lookForDelimiterLike) {
+    return ParseXMLFileBytes(ReadXMLFile(linuxPath), linuxPath, lookForReserved, std::move(reuse),
+                             lookForDelimiterLike);
 }
 
 QString LoadXMLFile(XMLWalker& walker, const QString& fileName, ParsedXMLFile parsed) {

@@ -6,6 +6,7 @@
 // returning one of the codes that follow.
 #include "platform/Xml.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -103,6 +104,23 @@ struct ParsedXMLFile {
 // filter lines (a look the other readers would pay for nothing).
 ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved,
                                   std::unique_ptr<XmlDocument> reuse = nullptr, bool lookForDelimiterLike = false);
+// A file read whole and not yet parsed: Result is Parsed when it was read
+// and holds bytes (to be parsed), else why not (Missing, Empty, OpenFailed,
+// ReadFailed, with FileError). Touches no state of the program either.
+struct XMLFileBytes {
+    ParsedXMLFile::Outcome Result = ParsedXMLFile::Outcome::Missing;
+    int FileError = 0;
+    QByteArray Bytes;
+};
+XMLFileBytes ReadXMLFile(const QString& linuxPath);
+// LoadXMLFile's description of a read that failed (fileName as the loader
+// names the file); empty when it did not fail.
+QString XMLFileFailure(const XMLFileBytes& read, const QString& fileName);
+// ReadAndParseXMLFile's parse of what ReadXMLFile gave for linuxPath: so a
+// loader can read a file at one time (to tell the user at once that it
+// cannot be read) and parse it later, holding only its bytes between.
+ParsedXMLFile ParseXMLFileBytes(XMLFileBytes read, const QString& linuxPath, bool lookForReserved,
+                                std::unique_ptr<XmlDocument> reuse = nullptr, bool lookForDelimiterLike = false);
 // LoadXMLFile for a file read and parsed already (ReadAndParseXMLFile of
 // the path fileName maps to): the same result, box and walk.
 QString LoadXMLFile(XMLWalker& walker, const QString& fileName, ParsedXMLFile parsed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <system_error>
+#include <utility>
 
 namespace {
 constexpr size_t kMostWorkers = 4;  // more gains little: the loader walks one file at a time
@@ -15,10 +16,11 @@ ParsedXMLFile OutOfMemory() {
     r.FileError = 7;  // out of memory
     return r;
 }
-// A file read and parsed; a read that fails for want of memory is told as such.
-ParsedXMLFile Parsed(const QString& path, bool look) {
+// A file read (unless it was read before) and parsed; a read or parse that
+// fails for want of memory is told as such.
+ParsedXMLFile Parsed(const QString& path, bool look, std::optional<XMLFileBytes> read) {
     try {
-        return ReadAndParseXMLFile(path, look);
+        return read ? ParseXMLFileBytes(std::move(*read), path, look) : ReadAndParseXMLFile(path, look);
     } catch (const std::bad_alloc&) {
         return OutOfMemory();
     }
@@ -65,11 +67,21 @@ void XMLParseAhead::Dispose(std::unique_ptr<XmlDocument> document) {
 }
 
 void XMLParseAhead::Add(const QString& fileName, const QString& linuxPath, bool lookForReserved) {
+    Queue(fileName, linuxPath, lookForReserved, std::nullopt);
+}
+
+void XMLParseAhead::Add(const QString& fileName, const QString& linuxPath, bool lookForReserved, XMLFileBytes read) {
+    Queue(fileName, linuxPath, lookForReserved, std::move(read));
+}
+
+void XMLParseAhead::Queue(const QString& fileName, const QString& linuxPath, bool lookForReserved,
+                          std::optional<XMLFileBytes> read) {
     const std::lock_guard lock(mutex_);
     Item& it = items_.emplace_back();
     it.fileName = fileName;
     it.linuxPath = linuxPath;
     it.look = lookForReserved;
+    it.read = std::move(read);
     // Workers start as files come, so a load of one file starts one.
     if (workers_.size() < WorkerCount() && workers_.size() < items_.size() && !noMoreWorkers_) {
         try {
@@ -106,8 +118,9 @@ void XMLParseAhead::Work() {
         it.state = State::Running;
         const QString path = it.linuxPath;
         const bool look = it.look;
+        std::optional<XMLFileBytes> read = std::exchange(it.read, std::nullopt);
         lock.unlock();
-        ParsedXMLFile result = Parsed(path, look);
+        ParsedXMLFile result = Parsed(path, look, std::move(read));
         lock.lock();
         if (index < next_ && !it.claimed) {
             // Dropped while it was parsed: freed outside the lock.
@@ -131,6 +144,7 @@ std::optional<ParsedXMLFile> XMLParseAhead::Take(const QString& fileName) {
     for (size_t i = next_; i < t; ++i) {
         Item& skipped = items_[i];
         if (skipped.state == State::Done) trash_.push_back(std::move(skipped.result.Document));
+        skipped.read.reset();
         // A running one is dropped by its worker when it ends.
         if (skipped.state != State::Running) skipped.state = State::Gone;
     }
@@ -144,9 +158,10 @@ std::optional<ParsedXMLFile> XMLParseAhead::Take(const QString& fileName) {
         it.state = State::Running;
         const QString path = it.linuxPath;
         const bool look = it.look;
+        std::optional<XMLFileBytes> read = std::exchange(it.read, std::nullopt);
         WakeWorkers(false);  // the window has moved on
         lock.unlock();
-        ParsedXMLFile result = Parsed(path, look);
+        ParsedXMLFile result = Parsed(path, look, std::move(read));
         lock.lock();
         it.state = State::Gone;
         return result;

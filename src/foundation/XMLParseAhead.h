@@ -29,6 +29,8 @@ public:
     // Queues a file: fileName as the loader names it, linuxPath as
     // ToLinuxPath maps it.
     void Add(const QString& fileName, const QString& linuxPath, bool lookForReserved);
+    // Queues a file read already (ReadXMLFile): only its parse is left.
+    void Add(const QString& fileName, const QString& linuxPath, bool lookForReserved, XMLFileBytes read);
     // The result for the first queued file not yet taken that is named
     // fileName, waiting for it (parsed here when no worker has started it);
     // the files queued before it are dropped. Nothing when no queued file
@@ -49,10 +51,13 @@ private:
         QString fileName;
         QString linuxPath;
         bool look = false;
-        bool claimed = false;  // the loader has asked for it
+        std::optional<XMLFileBytes> read;  // the file's bytes, when it was read before it was queued
+        bool claimed = false;              // the loader has asked for it
         State state = State::Queued;
         ParsedXMLFile result;
     };
+    void Queue(const QString& fileName, const QString& linuxPath, bool lookForReserved,
+               std::optional<XMLFileBytes> read);
     void Work();
     // Whether a worker may start the next item (the lock held).
     bool Startable() const { return start_ < items_.size() && start_ < next_ + window_; }

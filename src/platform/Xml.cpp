@@ -189,6 +189,23 @@ int LineOfOffset(QByteArrayView bytes, qsizetype offset) {
     return line;
 }
 
+// Whether the text holds "<![CDATA[". Looked for at every '[' (rare in
+// templates and language files, which hold no CDATA), so a file is passed
+// over at memchr's pace: a general search costs a tenth of the parse.
+bool HoldsCdata(QByteArrayView text) {
+    static constexpr char kOpen[] = "<![CDATA[";
+    constexpr size_t kBefore = 2;  // "<!" before the first '['
+    constexpr size_t kLength = sizeof kOpen - 1;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* p = begin + kBefore; p < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '[', size_t(end - p)));
+        if (!p) return false;
+        if (size_t(end - (p - kBefore)) >= kLength && std::memcmp(p - kBefore, kOpen, kLength) == 0) return true;
+    }
+    return false;
+}
+
 void AppendDescendantText(pugi::xml_node n, QString& out) {
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
@@ -265,7 +282,7 @@ bool XmlDocument::LoadUtf8(QByteArrayView utf8) {
     tKeepBlocks = true;
     // Only a text that holds a CDATA section can have blanks beside one; the
     // rest parse as before, without a node for every indent.
-    const bool cdataBlanks = tKeepWhitespaceOnly && QByteArrayView(utf8).indexOf(QByteArrayView("<![CDATA[")) >= 0;
+    const bool cdataBlanks = tKeepWhitespaceOnly && HoldsCdata(utf8);
     pugi::xml_parse_result r =
         doc_->load_buffer(utf8.constData(), size_t(utf8.size()),
                           cdataBlanks ? kParseOptions | pugi::parse_ws_pcdata : ParseOptions(), pugi::encoding_utf8);

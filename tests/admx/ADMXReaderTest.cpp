@@ -147,6 +147,13 @@ TEST_F(ADMXReader, VocabularyCasesGiveTheirRecordsAndRows) {
          {"policy P class=User parent= key=[K] display=[one <two> & three] explain=[] supportedOn="},
          {"t.adml | Unexpected Attribute for 'comboBox' - nosort | policyDefinitionResources > resources > "
           "presentationTable > presentation - X > comboBox - c"}},
+        {"CDATA sections with only a blank between them, after a '[' of the text: the blank is the string's",
+         p + "displayName=\"$(string.S)\"/>",
+         {},
+         "<string id=\"S\">[1]<![CDATA[a]]> <![CDATA[b]]></string>",
+         {},
+         {"policy P class=User parent= key=[K] display=[[1]a b] explain=[] supportedOn="},
+         {}},
         {"a string with a second attribute: the table is walked and the attribute named",
          p + "displayName=\"$(string.S)\"/>",
          {},

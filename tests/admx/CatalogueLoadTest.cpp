@@ -682,16 +682,18 @@ QString GoodAdml(int n) {
 // file's texts land on its own policies.
 TEST(Catalogue, FilesReadAheadAreShownAndLoadedInFileOrder) {
     FreshCatalogue();
-    enum Defect { None, BrokenAdmx, BrokenAdml, NoAdml, EmptyAdml, Utf16 };
-    std::map<int, Defect> defects = {{3, BrokenAdmx}, {5, Utf16},       {8, BrokenAdml}, {9, NoAdml},
-                                     {14, Utf16},     {17, BrokenAdmx}, {21, EmptyAdml}, {30, BrokenAdml}};
+    // BrokenBoth: a damaged template without its language file, which is
+    // therefore never loaded and still named.
+    enum Defect { None, BrokenAdmx, BrokenAdml, NoAdml, EmptyAdml, Utf16, BrokenBoth };
+    std::map<int, Defect> defects = {{3, BrokenAdmx},  {5, Utf16},      {8, BrokenAdml},  {9, NoAdml},     {14, Utf16},
+                                     {17, BrokenAdmx}, {21, EmptyAdml}, {25, BrokenBoth}, {30, BrokenAdml}};
     const int files = 40;
     auto name = [](int n) { return QStringLiteral("f%1").arg(n, 2, 10, QLatin1Char('0')); };
     for (int n = 1; n <= files; ++n) {
         const Defect d = defects.count(n) ? defects[n] : None;
         const QString admx = StoreCatalogueLoadTest + "\\" + name(n) + ".admx",
                       adml = StoreCatalogueLoadTest + "\\en-US\\" + name(n) + ".adml";
-        if (d == BrokenAdmx)
+        if (d == BrokenAdmx || d == BrokenBoth)
             // The header reads well; the body breaks on line 4.
             Place(admx,
                   (GoodAdmx(n).replace("<policies>", "\r\n<categories>\r\n<category name=\"C\"></policies>")).toUtf8());
@@ -705,7 +707,7 @@ TEST(Catalogue, FilesReadAheadAreShownAndLoadedInFileOrder) {
             Place(adml, QByteArray());
         else if (d == Utf16)
             Place(adml, Utf16LECatalogueLoadTest(GoodAdml(n)));
-        else if (d != NoAdml)
+        else if (d != NoAdml && d != BrokenBoth)
             Place(adml, GoodAdml(n).toUtf8());
     }
     Loaded tree;
@@ -717,17 +719,17 @@ TEST(Catalogue, FilesReadAheadAreShownAndLoadedInFileOrder) {
     // The files that do not parse in one message after the others, the
     // templates first.
     QStringList expected, notParsed;
-    for (int n : {3, 17}) notParsed << "C:\\Store\\" + name(n) + ".admx - Start-end tags mismatch, line 4";
+    for (int n : {3, 17, 25}) notParsed << "C:\\Store\\" + name(n) + ".admx - Start-end tags mismatch, line 4";
     for (int n = 1; n <= files; ++n) {
         const QString adml = "C:\\Store\\en-US\\" + name(n) + ".adml";
         if (defects[n] == BrokenAdml)
             notParsed << adml + " - Start-end tags mismatch, line 3";
-        else if (defects[n] == NoAdml)
+        else if (defects[n] == NoAdml || defects[n] == BrokenBoth)
             expected << "Unable to locate file " + adml;
         else if (defects[n] == EmptyAdml)
             expected << "Input File \"" + adml + "\" is empty";
     }
-    expected << "4 template files do not parse, so nothing was read from them; the other files were loaded:\r" +
+    expected << "5 template files do not parse, so nothing was read from them; the other files were loaded:\r" +
                     notParsed.join("\r");
     ui.SetLenientMsgBoxes(true);
     LoadMarkedADMXFiles(tree.host, QString(), false);
@@ -735,7 +737,7 @@ TEST(Catalogue, FilesReadAheadAreShownAndLoadedInFileOrder) {
     qint32 good = 0;
     for (int n = 1; n <= files; ++n) {
         const Defect d = defects[n];
-        const bool fails = d == BrokenAdmx || d == BrokenAdml || d == NoAdml || d == EmptyAdml;
+        const bool fails = d == BrokenAdmx || d == BrokenAdml || d == NoAdml || d == EmptyAdml || d == BrokenBoth;
         EXPECT_EQ(TemplateFiles[size_t(Row(name(n)))].ReadFailed, fails) << n;
         if (!fails) ++good;
     }

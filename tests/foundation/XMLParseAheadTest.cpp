@@ -87,6 +87,25 @@ TEST(XMLParseAhead, EachFileTakenLoadsAsOnTheCallersThread) {
     EXPECT_TRUE(alone[7].value(0).startsWith("result: Error code ")) << alone[7].value(0).toStdString();
 }
 
+// A file queued with the bytes read before (as a loader does to name an
+// unreadable file early): the pool parses those bytes, whatever the file
+// holds by then, and the load is the one the read would have given.
+TEST(XMLParseAhead, AFileReadFirstLoadsFromTheBytesRead) {
+    testworld::Ui().SetLenientMsgBoxes(true);
+    const QStringList files = PlaceFiles();
+    std::vector<QStringList> alone;
+    XMLWalker walker;
+    for (const QString& f : files) alone.push_back(Outcome(walker, LoadXMLFile(walker, f)));
+
+    XMLParseAhead pool(4);
+    for (const QString& f : files) pool.Add(f, ToLinuxPath(f), false, ReadXMLFile(ToLinuxPath(f)));
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (i % 8 <= 5) Place(files[i], "<changed/>");
+    XMLWalker pooled;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        EXPECT_EQ(Outcome(pooled, LoadXMLFile(pooled, files[i], &pool)), alone[size_t(i)]) << files[i].toStdString();
+}
+
 TEST(XMLParseAhead, TakingAFileDropsThoseBeforeItAndAFileNotQueuedIsNotTaken) {
     const QString doc = QStringLiteral("<r n=\"%1\"/>");
     QStringList files;

@@ -1,0 +1,130 @@
+// A template folder's load as a user's process meets it, for timing the
+// whole process from outside (its start, the heap it finds fresh, its
+// threads, its exit), beside `parse_folder` (pugixml alone) on the same
+// files:
+//   admx_store make <root> [scale]   writes a Windows-shaped store (see
+//                                    PolicyDefinitionsFolder.h) under a
+//                                    world in <root>; prints its folder,
+//                                    files and bytes
+//   admx_store load <root> [loads]   one fresh load of it (or more, one
+//                                    after another: the first against the
+//                                    warm ones): the catalogue scanned with
+//                                    no cache, every file chosen and loaded
+//                                    with every branch and its images;
+//                                    prints each load's time, what it built
+//                                    and the first load's peak resident
+//                                    memory
+#include "PeakMemory.h"
+#include "admx/ADMXCatalogue.h"
+#include "admx/ADMXErrors.h"
+#include "admx/ADMXLoad.h"
+#include "platform/Env.h"
+#include "platform/Paths.h"
+#include "platform/ScriptedUi.h"
+#include "runstate/StartupState.h"
+#include "templatemodel/TemplateModel.h"
+#include "templatemodel/TemplateTreeWidget.h"
+
+#include "PolicyDefinitionsFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+// The world and TEMP under the root, before anything maps a path.
+void UseRoot(const QString& root) {
+    qputenv("OLTRANE_WORLD", (root + QStringLiteral("/world")).toLocal8Bit());
+    qputenv("TEMP", (root + QStringLiteral("/temp")).toLocal8Bit());
+    QDir().mkpath(root + QStringLiteral("/temp"));
+}
+
+QString FolderNote(const QString& root) { return root + QStringLiteral("/store.win"); }
+
+int Make(const QString& root, double scale) {
+    const pdfolder::Folder folder = pdfolder::MakeWindowsShapedFolder(scale);
+    QFile note(FolderNote(root));
+    if (!note.open(QIODevice::WriteOnly) || note.write(folder.win.toUtf8()) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(note.fileName()));
+        return 1;
+    }
+    std::printf("%s\n%s\n%zu files, %lld bytes\n", qPrintable(folder.win), qPrintable(ToLinuxPath(folder.win)),
+                folder.files.size(), static_cast<long long>(folder.bytes));
+    return 0;
+}
+
+int Load(const QString& root, int loads) {
+    QFile note(FolderNote(root));
+    if (!note.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "no store made in %s\n", qPrintable(root));
+        return 1;
+    }
+    int prompts = 0;
+    auto ui = std::make_unique<ScriptedUi>();
+    ui->onUnexpected = [&prompts](const QString& why) {
+        ++prompts;
+        std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(why));
+    };
+    SetUi(std::move(ui));
+    ADMXDirectory = QString::fromUtf8(note.readAll());
+    DefaultLanguage = QStringLiteral("en-US");
+    QwordMultiLineSupport = true;
+    const QString cacheFolder = ToLinuxPath(Environ(QStringLiteral("temp")) + QStringLiteral("\\Varnek"));
+    // What the process holds before the load (its libraries, the
+    // application): the load's own memory is its peak above that.
+    const qint64 before = peakmemory::StatusBytes("VmRSS:");
+    qint64 firstPeak = 0;
+    size_t rows = 0;
+    for (int n = 1; n <= loads; ++n) {
+        // A user's first load: no catalogue cache yet.
+        QDir().mkpath(cacheFolder);
+        QFile::remove(ToLinuxPath(ADMXCacheFile()));
+        ResetTemplateModel();
+        ADMXLoadErrorRows.clear();
+        ADMXResolveErrorRows.clear();
+        const auto start = std::chrono::steady_clock::now();
+        QTreeWidget widget;
+        TemplateTreeWidget tree(&widget);
+        ResetTemplateTree(tree);
+        LoadADMXCatalogue(&tree, 2);
+        const double scanned =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        for (size_t f = 1; f < TemplateFiles.size(); ++f) MarkADMXFileNeeded(qint32(f), true);
+        LoadMarkedADMXFiles(tree, QString(), false);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (n == 1) firstPeak = peakmemory::StatusBytes("VmHWM:");
+        size_t nodes = 0;
+        for (QTreeWidgetItemIterator it(&widget); *it; ++it) ++nodes;
+        rows = ADMXLoadErrorRows.size() + ADMXResolveErrorRows.size();
+        const ADMXLoadStepTimes& t = LastADMXLoadTimes;
+        std::printf(
+            "load %d: %.1f ms (scan %.1f, languages %.1f, templates %.1f, resolve %.1f, tree %.1f, images %.1f), "
+            "%zu templates, %d policies, %zu nodes, %zu report rows\n",
+            n, ms, scanned, t.Adml * 1e3, t.Admx * 1e3, t.Resolve * 1e3, t.Tree * 1e3, t.Images * 1e3,
+            TemplateFiles.size() - 1, int(PolicyCount), nodes, rows);
+    }
+    std::printf("first load's peak %lld bytes, %lld above the start\n", static_cast<long long>(firstPeak),
+                static_cast<long long>(firstPeak - before));
+    return rows || prompts ? 1 : 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || (qstrcmp(argv[1], "make") != 0 && qstrcmp(argv[1], "load") != 0)) {
+        std::fprintf(stderr, "usage: admx_store make <root> [scale] | admx_store load <root> [loads]\n");
+        return 2;
+    }
+    const QString root = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
+    UseRoot(root);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (qstrcmp(argv[1], "make") == 0) return Make(root, argc > 3 ? QByteArray(argv[3]).toDouble() : 1.0);
+    return Load(root, argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 1);
+}
