@@ -373,8 +373,6 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
                           const std::function<bool(qint32)>& breathe, PagesAhead& pages);
 }  // namespace logtree
 
-
-
 // What a tab's deferred node texts are made from, as its fill had them.
 struct NodeTextRules {
     struct Rule {
