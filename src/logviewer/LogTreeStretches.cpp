@@ -301,6 +301,9 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
     tab.RowRules.resize(rows + 1);
     if (!breath()) return stopped();
     tab.Nodes[0].ChildCount = rootChildren;
+    // The texts the stretches made, after the tab's own (a few for each run).
+    std::vector<quint32> textBase(parts);
+    for (size_t s = 1; s < parts; ++s) textBase[s] = tab.TakeNodeTexts(tabs[s]);
     const auto move = [&](size_t k, bool caller) {
         LogTab& part = tabs[k + 1];
         const qint32 nodeOffset = qint32(nodeBase[k + 1]), rowOffset = qint32(rowBase[k + 1]);
@@ -308,6 +311,7 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
         for (size_t m = 1; m < part.Nodes.size(); ++m) {
             LogTreeNode& node = to[m];
             node = std::move(part.Nodes[m]);
+            LogTab::ShiftNodeText(node, textBase[k + 1]);
             if (node.Parent == 0)
                 node.RowInParent += rootBase[k + 1];
             else
