@@ -393,6 +393,31 @@ void BM_ReadAndParse(benchmark::State& state) {
     state.counters["tac_cpu_ms"] = floorCpu / n * 1000;
 }
 
+// The same read and parse once, of the log OLTRANE_BENCH_LOG names: run as a
+// process of its own
+// (--benchmark_filter=BM_ReadAndParseFile) beside `tac` of the same file, it
+// is the model's load as a user's first one meets it, the heap cold and the
+// process's start and end in the figure.
+void BM_ReadAndParseFile(benchmark::State& state, const QString& path) {
+    double read = 0, parse = 0;
+    for (auto _ : state) {
+        StartLoad({path});
+        const auto start = Clock::now();
+        {
+            EnvLoadBackwards d;
+            ReadAll(d);
+        }
+        read += Seconds(start);
+        ParseReadLogs();
+        parse += Seconds(start) - read;
+        state.SetIterationTime(Seconds(start));
+    }
+    state.counters["lines"] = double(LogLines.size()) - 1;
+    state.counters["read_ms"] = read * 1000;
+    state.counters["parse_ms"] = parse * 1000;
+    state.counters["peak_MB"] = double(StatusBytes("VmHWM:")) / (1 << 20);
+}
+
 // The same read and parse of a machine-shaped log with the shipped rules
 // matched into the fill's share as the parse goes, as the log window's load
 // does it, on one thread, on two (a small machine's), and on as many as the
@@ -710,6 +735,12 @@ int main(int argc, char** argv) {
     // The font database loads at the first text measured; the program has
     // done that long before its first load, so it is not the dialog's cost.
     benchmark::DoNotOptimize(QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("x")));
+    const QString log = qEnvironmentVariable("OLTRANE_BENCH_LOG");
+    if (!log.isEmpty())
+        benchmark::RegisterBenchmark("BM_ReadAndParseFile", BM_ReadAndParseFile, log)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

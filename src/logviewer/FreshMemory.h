@@ -2,6 +2,8 @@
 // Fresh memory for the millions of lines of a large log, taken from the
 // system in calls of many pages rather than one fault a page: a load takes
 // hundreds of megabytes, and each fault is a trap into the system of its own.
+#include "platform/Workers.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -10,11 +12,8 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -104,18 +103,15 @@ public:
         }
         stop_ = false;
         waiting_.store(false);
-        try {
-            thread_ = std::thread([this] { Run(); });
-            // Named, so that a look at the process (or a test) can tell it
-            // from the threads of the libraries.
-            pthread_setname_np(thread_.native_handle(), PreparerThreadName);
-        } catch (const std::system_error&) {}
+        // Named, so that a look at the process (or a test) can tell it from
+        // the threads of the libraries.
+        thread_ = TryStartWorker(PreparerThreadName, [this] { Run(); });
     }
 
     // Where the work on range t writes now. The thread is woken only when
     // it waits and the work has come within half its reach.
     void Advance(size_t t, const void* front) {
-        if (!thread_.joinable() || t >= tracks_.size()) return;
+        if (!thread_.Started() || t >= tracks_.size()) return;
         Track& track = tracks_[t];
         // (The front's store and the look at `waiting_`, and the thread's
         // own two in the other order, are sequentially consistent: one of
@@ -131,13 +127,13 @@ public:
     }
 
     void Stop() {
-        if (!thread_.joinable()) return;
+        if (!thread_.Started()) return;
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
         wake_.notify_one();
-        thread_.join();
+        thread_.Join();
     }
 
 private:
@@ -216,7 +212,7 @@ private:
     std::vector<Track> tracks_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::thread thread_;
+    WorkerThread thread_;
     std::atomic<bool> waiting_{false};
     bool stop_ = false;
 };

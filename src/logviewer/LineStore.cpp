@@ -135,9 +135,26 @@ ReadLine OwnLine(const LineText& text) {
     return line;
 }
 
+void ReadLineList::Release(qsizetype from, qsizetype to) {
+    if (size_t(to) >= lines_.size()) return;
+    std::fill(lines_.begin() + from, lines_.begin() + to + 1, ReadLine());
+    released_ += qint32(to - from + 1);
+    if (released_ < size() - 1) return;
+    dropped_ = size() - 1;
+    released_ = 0;
+    std::vector<ReadLine>(1).swap(lines_);
+}
+
+void ReadLineList::Restore() {
+    if (dropped_ == 0) return;
+    lines_.resize(size_t(dropped_) + 1);
+    dropped_ = 0;
+}
+
 void ReadLineList::Clear() {
     for (const ReadLine& line : lines_) linestore::Unref(line.block);
     lines_.assign(1, ReadLine());
+    released_ = dropped_ = 0;
 }
 
 namespace {

@@ -153,33 +153,45 @@ public:
     ReadLineList(const ReadLineList&) = delete;
     ReadLineList& operator=(const ReadLineList&) = delete;
 
-    qint32 size() const { return qint32(lines_.size()); }
-    const ReadLine& operator[](qsizetype i) const { return lines_[size_t(i)]; }
-    LineText Text(qsizetype i) const { return lines_[size_t(i)].Text(); }
+    qint32 size() const { return qint32(lines_.size()) + dropped_; }
+    // (A line given up with the others reads as the empty line 0.)
+    const ReadLine& operator[](qsizetype i) const { return lines_[size_t(i) < lines_.size() ? size_t(i) : 0]; }
+    LineText Text(qsizetype i) const { return (*this)[i].Text(); }
     QString String(qsizetype i) const { return Text(i).toString(); }
     const ReadLine& Last() const { return lines_.back(); }
 
     // Takes the caller's count of the line.
-    void Append(const ReadLine& counted) { lines_.push_back(counted); }
+    void Append(const ReadLine& counted) {
+        Restore();
+        lines_.push_back(counted);
+    }
     // A copy of the text as a line of its own.
-    void Append(QStringView text) { lines_.push_back(OwnLine(text)); }
+    void Append(QStringView text) { Append(OwnLine(text)); }
     // The line with its count, leaving an empty line in its place.
     ReadLine Take(qsizetype i) {
+        if (size_t(i) >= lines_.size()) return ReadLine();
         ReadLine line = lines_[size_t(i)];
         lines_[size_t(i)] = ReadLine();
         return line;
     }
     // The lines from..to (both included) left empty, their counts now held
-    // by what took their texts (the parse's records).
-    void Release(qsizetype from, qsizetype to) {
-        std::fill(lines_.begin() + from, lines_.begin() + to + 1, ReadLine());
-    }
+    // by what took their texts (the parse's records); each line is released
+    // once. Once every line is, the list's own memory (16 bytes a line, tens
+    // of megabytes for a large log) is given back: its count stays.
+    void Release(qsizetype from, qsizetype to);
     void reserve(qsizetype n) { lines_.reserve(size_t(n)); }
     // Only the empty element 0 left; every line's count given back.
     void Clear();
+    // How many lines the list has room for now (its memory, for the tests).
+    qsizetype Room() const { return qsizetype(lines_.capacity()); }
 
 private:
+    // The lines given up as empty ones again, before one is added.
+    void Restore();
+
     std::vector<ReadLine> lines_ = std::vector<ReadLine>(1);
+    // Lines released, and lines beyond lines_ given up (all empty).
+    qint32 released_ = 0, dropped_ = 0;
 };
 inline ReadLineList ReadLines;
 

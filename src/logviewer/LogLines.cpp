@@ -7,6 +7,7 @@
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "platform/Workers.h"
 
 #include <QHash>
 
@@ -28,11 +29,6 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
-
-#include <pthread.h>
-#include <sched.h>
 
 namespace {
 // The extension names of the lines, each once; index 0 is "". A load holds
@@ -717,22 +713,11 @@ struct LineCutter {
     }
 };
 
-}  // namespace
-
-int UsableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return std::max(int(std::thread::hardware_concurrency()), 1);
-}
-
-namespace {
-
 // The threads for a parse: as many as asked, or as the program's processors
 // run at once (at most 8), and no more than there are stretches.
 int CutThreads(qint32 stretches) {
     int threads = LogParseThreads;
-    if (threads <= 0) threads = std::min(UsableProcessors(), 8);
+    if (threads <= 0) threads = std::min(UsableProcessorCount(), 8);
     return int(std::clamp<qint32>(threads, 1, std::max<qint32>(stretches, 1)));
 }
 
@@ -751,12 +736,10 @@ public:
             if (work) slot->work = work->NewStretch();
         }
         for (int t = 1; t < threads; ++t) {
-            try {
-                helpers_.emplace_back([this] { Help(); });
-                pthread_setname_np(helpers_.back().native_handle(), "log-parse");
-            } catch (const std::system_error&) {
-                break;  // the threads already there (or this one alone) cut the rest
-            }
+            WorkerThread helper = TryStartWorker("log-parse", [this] { Help(); });
+            // (Refused: the threads already there, or this one alone, cut the rest.)
+            if (!helper.Started()) break;
+            helpers_.push_back(std::move(helper));
         }
     }
     ~StretchQueue() { Stop(); }
@@ -814,7 +797,7 @@ public:
             stop_.store(true);
         }
         roomFree_.notify_all();
-        for (std::thread& t : helpers_) t.join();
+        for (WorkerThread& t : helpers_) t.Join();
         helpers_.clear();
         for (auto& slot : slots_) slot->Forget();
     }
@@ -861,7 +844,7 @@ private:
     LineCutter cutter_;
     const qint32 count_;
     std::vector<std::unique_ptr<CutStretch>> slots_;
-    std::vector<std::thread> helpers_;
+    std::vector<WorkerThread> helpers_;
     std::mutex mutex_;
     std::condition_variable cutDone_, roomFree_;
     qint32 begun_ = 0, taken_ = 0;

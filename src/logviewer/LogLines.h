@@ -246,10 +246,6 @@ public:
 // runs at once, up to 8; 1 the parse's own thread alone.
 inline int LogParseThreads = 0;
 
-// The processors this program may run on (a machine's share of them, not
-// all it has), at least 1.
-int UsableProcessors();
-
 // Parses LogFiles(fileIndex), whose lines stand in ReadLines from FirstLine
 // (newest) to LastLine (oldest), appending them to LogLines. The lines move
 // out of ReadLines (their fields are spans of them), leaving those entries

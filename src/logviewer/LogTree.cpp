@@ -230,7 +230,8 @@ qint32 AddNode(LogTab& tab, qint32 parent, QString text, qint32 row, qint32 numb
     node.RowInParent = rowInParent;
     node.TagRow = row;
     node.TagNumber = number;
-    tab.EditNodeText(id) = std::move(text);
+    // (A node without a text takes no room for one.)
+    if (!text.isEmpty()) tab.EditNodeText(id) = std::move(text);
     return id;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -34,10 +35,12 @@ private:
     friend struct LogTab;
     // Read and written through its tab (NodeText, EditNodeText): most of a
     // tab's nodes are line nodes, a screen shows some fifty of them, and
-    // their texts are made from the line and the rule when first read.
-    // (The flags side by side: a record of 48 bytes.)
+    // their texts are made from the line and the rule when first read. So
+    // the texts stand beside the records, which hold where (0: none made,
+    // ""): a record of 28 bytes, where a text of its own took 48, and a
+    // large log's tabs hold millions.
     mutable bool textPending_ = false;
-    mutable QString text_;
+    mutable quint32 text_ = 0;
 };
 
 // What a tab's deferred node texts are made from: the rules as the fill
@@ -53,7 +56,7 @@ struct LogTab {
     const QString& NodeText(qint32 node) const {
         const LogTreeNode& n = Nodes[size_t(node)];
         if (n.textPending_) MakeNodeText(n);
-        return n.text_;
+        return texts_[n.text_];
     }
     // The room a text made to be written into takes beyond its letters.
     static constexpr qsizetype kEditRoom = 24;
@@ -62,7 +65,7 @@ struct LogTab {
         // A text made to be written into: the fill's marks on a line node
         // that is a parent ("- OK", a count) fit without moving it again.
         if (n.textPending_) MakeNodeText(n, kEditRoom);
-        return n.text_;
+        return TextRoom(n);
     }
     // A line node whose text is to be made from its line (RowLines[TagRow])
     // and its rule (TagNumber) with TextRules when first read.
@@ -90,8 +93,27 @@ struct LogTab {
     qint32 RowCount() const { return qint32(RowLines.size()) - 1; }
     QString RowTag(qint32 row) const;
 
+    // Moves the texts of a tab's nodes after this tab's own; the number to
+    // add to where each of its nodes has its text (ShiftNodeText), once the
+    // node is moved into this tab.
+    quint32 TakeNodeTexts(LogTab& part);
+    static void ShiftNodeText(LogTreeNode& node, quint32 by) {
+        if (node.text_ != 0) node.text_ += by;
+    }
+
 private:
     void MakeNodeText(const LogTreeNode& node, qsizetype room = 0) const;
+    // The node's own text, made empty where it has none yet.
+    QString& TextRoom(const LogTreeNode& node) const {
+        if (node.text_ == 0) {
+            node.text_ = quint32(texts_.size());
+            texts_.emplace_back();
+        }
+        return texts_[node.text_];
+    }
+    // The nodes' texts, each where its node says; the first is "" for the
+    // nodes without one. (Texts handed out stay where they are as more are made.)
+    mutable std::deque<QString> texts_ = std::deque<QString>(1);
 };
 // Tabs 0 Machine Policy, 1 User Policy, 2 Machine Preferences, 3 User Preferences, 4 All Entries.
 inline std::array<LogTab, 5> LogTabs;

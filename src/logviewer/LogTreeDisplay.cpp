@@ -8,7 +8,9 @@
 #include "logviewer/LogTreeInternal.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string_view>
 
 using namespace logtree;
@@ -257,8 +259,15 @@ void LogTab::MakeNodeText(const LogTreeNode& node, qsizetype room) const {
             text = std::move(timed);
         }
     }
-    node.text_ = std::move(text);
+    TextRoom(node) = std::move(text);
     node.textPending_ = false;
+}
+
+quint32 LogTab::TakeNodeTexts(LogTab& part) {
+    const auto by = quint32(texts_.size() - 1);
+    std::move(part.texts_.begin() + 1, part.texts_.end(), std::back_inserter(texts_));
+    part.texts_.resize(1);
+    return by;
 }
 
 QString ReplaceBits(LogTab& tab, qint32 parentNode, qint32 ruleIndex, qint32 lineIndex) {

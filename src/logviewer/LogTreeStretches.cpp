@@ -5,13 +5,14 @@
 #include "logviewer/LogRules.h"
 #include "logviewer/LogTree.h"
 #include "logviewer/LogTreeInternal.h"
-#include "logviewer/LogTreePool.h"
+#include "platform/Workers.h"
 
 #include <QSet>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,8 +24,46 @@ namespace {
 // cost about what the second thread saves).
 int FillThreads() {
     if (ParallelFill.Threads > 0) return ParallelFill.Threads;
-    const int processors = UsableProcessors();
+    const int processors = UsableProcessorCount();
     return processors >= 3 ? processors : 1;
+}
+
+// Items 0 to count - 1 of one step of a large fill: item(k, false) on the
+// pool's threads, and on this thread lead() first, then item(k, true) for
+// the items it takes. A false from lead or from this thread's item, or from
+// a breath (breathe(), at least every few milliseconds while the others'
+// items end), asks to stop: stop is set (the items look at it) and the run
+// returns false once no item runs.
+template <typename Lead, typename Item, typename Breath>
+bool RunStep(WorkerPool& pool, size_t count, std::atomic<bool>& stop, const Lead& lead, const Item& item,
+             const Breath& breathe) {
+    const std::thread::id caller = std::this_thread::get_id();
+    bool led = false, going = true;
+    const auto halt = [&] {
+        going = false;
+        stop.store(true);
+    };
+    const auto leadOnce = [&] {
+        led = true;
+        if (!lead()) halt();
+    };
+    const std::function<void(size_t)> each = [&](size_t k) {
+        if (std::this_thread::get_id() != caller) {
+            item(k, false);
+            return;
+        }
+        if (!led) leadOnce();
+        if (going && !stop.load(std::memory_order_relaxed) && !item(k, true)) halt();
+    };
+    WorkerRun how;
+    how.breathe = [&] {
+        if (going && !stop.load(std::memory_order_relaxed) && !breathe()) halt();
+        return going;
+    };
+    if (!pool.Run(count, each, how)) halt();
+    // (The pool's threads took every item before this one came to any.)
+    if (!led && going) leadOnce();
+    return going;
 }
 }  // namespace
 
@@ -94,7 +133,7 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
     const size_t chunks = std::min(n, size_t(threads) * 4);
     std::vector<Scan> scans(chunks);
     std::atomic<bool> stop{false};
-    FillThreadPool pool(threads);
+    WorkerPool pool(threads, FillThreadName);
     {
         const auto scan = [&](size_t c, bool caller) {
             Scan& out = scans[c];
@@ -123,8 +162,8 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
             // (This thread may take many chunks while the others start.)
             return !caller || breathe(lineAt(0));
         };
-        if (!pool.Run(
-                chunks, stop, [] { return true; }, scan, [&] { return breathe(lineAt(0)); }))
+        if (!RunStep(
+                pool, chunks, stop, [] { return true; }, scan, [&] { return breathe(lineAt(0)); }))
             return stopped();
     }
     // The class state, line after line of those with a phrase: a line at
@@ -239,7 +278,7 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
             PopulateForWriting(room[r].first, room[r].second);
         return true;
     };
-    if (!pool.Run(parts - 1 + room.size(), stop, fillFirst, fill, breath)) return stopped();
+    if (!RunStep(pool, parts - 1 + room.size(), stop, fillFirst, fill, breath)) return stopped();
 
     // The join: the stretches' nodes numbered on from the tab's, their rows
     // after its rows, the root's children after its children.
@@ -262,6 +301,9 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
     tab.RowRules.resize(rows + 1);
     if (!breath()) return stopped();
     tab.Nodes[0].ChildCount = rootChildren;
+    // The texts the stretches made, after the tab's own (a few for each run).
+    std::vector<quint32> textBase(parts);
+    for (size_t s = 1; s < parts; ++s) textBase[s] = tab.TakeNodeTexts(tabs[s]);
     const auto move = [&](size_t k, bool caller) {
         LogTab& part = tabs[k + 1];
         const qint32 nodeOffset = qint32(nodeBase[k + 1]), rowOffset = qint32(rowBase[k + 1]);
@@ -269,6 +311,7 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
         for (size_t m = 1; m < part.Nodes.size(); ++m) {
             LogTreeNode& node = to[m];
             node = std::move(part.Nodes[m]);
+            LogTab::ShiftNodeText(node, textBase[k + 1]);
             if (node.Parent == 0)
                 node.RowInParent += rootBase[k + 1];
             else
@@ -281,8 +324,8 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
         return !caller || breath();
     };
     // (A stop asked for meanwhile leaves the join unfinished: the tab is then emptied.)
-    const bool going = pool.Run(
-        parts - 1, stop, [] { return true; }, move, breath);
+    const bool going = RunStep(
+        pool, parts - 1, stop, [] { return true; }, move, breath);
     if (!going) return stopped();
     LastFillStretches = int(parts);
     return Stretched::Filled;

@@ -17,6 +17,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -195,7 +196,18 @@ qsizetype CopyUnitsWithoutNuls(const uchar* b, qsizetype n, char16_t* o) {
 // Whether the line handed out last holds a mark (see the header).
 bool LineHasMarks = false;
 
-bool IsMark(char16_t c) { return (c | 0x20) == u'y' || c == u'='; }
+// Whether d[i] ends a mark: a y in either case after a c in either case
+// (the end of "policy"), or an "=" after a blank (that of "bMachine = ").
+// The first unit held (i == from) may follow one not read yet: a y or an
+// "=" there counts, so no line that holds a mark is missed.
+template <typename Char>
+bool IsMarkAt(const Char* d, qsizetype i, qsizetype from) {
+    const char16_t c = char16_t(std::make_unsigned_t<Char>(d[i]));
+    if ((c | 0x20) != u'y' && c != u'=') return false;
+    if (i == from) return true;
+    const char16_t before = char16_t(std::make_unsigned_t<Char>(d[i - 1]));
+    return c == u'=' ? before == u' ' : (before | 0x20) == u'c';
+}
 
 // What a search for the start of a line finds past the terminator it stops at.
 struct LineFacts {
@@ -232,13 +244,16 @@ __attribute__((target("avx2"))) qsizetype LastTerminatorAvx2(const Char* d, qsiz
     const __m256i cr = L::Set('\r');
     const __m256i lf = L::Set('\n');
     const __m256i fold = L::Set(0x20);
-    const __m256i y = L::Set('y');
-    const __m256i equals = L::Set('=');
-    for (; i - kLanes >= from; i -= kLanes) {
+    const __m256i y = L::Set('y'), c = L::Set('c');
+    const __m256i equals = L::Set('='), blank = L::Set(' ');
+    // (The character before each is read too: the loop stops one short of `from`.)
+    for (; i - kLanes > from; i -= kLanes) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i - kLanes));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i - kLanes - 1));
         const auto endBits = quint32(_mm256_movemask_epi8(_mm256_or_si256(L::Equal(v, cr), L::Equal(v, lf))));
-        const auto markBits = quint64(
-            quint32(_mm256_movemask_epi8(_mm256_or_si256(L::Equal(_mm256_or_si256(v, fold), y), L::Equal(v, equals)))));
+        const auto markBits = quint64(quint32(_mm256_movemask_epi8(_mm256_or_si256(
+            _mm256_and_si256(L::Equal(_mm256_or_si256(v, fold), y), L::Equal(_mm256_or_si256(before, fold), c)),
+            _mm256_and_si256(L::Equal(v, equals), L::Equal(before, blank))))));
         const auto highBits = kBytes ? quint64(quint32(_mm256_movemask_epi8(v))) : 0;
         if (endBits != 0) {
             const int at = (31 - __builtin_clz(endBits)) / kBits;
@@ -268,18 +283,22 @@ qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to, LineFa
     const __m128i cr = _mm_set1_epi16('\r');
     const __m128i lf = _mm_set1_epi16('\n');
     const __m128i fold = _mm_set1_epi16(0x20);
-    const __m128i y = _mm_set1_epi16('y');
-    const __m128i equals = _mm_set1_epi16('=');
+    const __m128i y = _mm_set1_epi16('y'), c = _mm_set1_epi16('c');
+    const __m128i equals = _mm_set1_epi16('='), blank = _mm_set1_epi16(' ');
     const auto ends = [&](const __m128i v) { return _mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)); };
-    const auto hits = [&](const __m128i v) {
-        return _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(v, fold), y), _mm_cmpeq_epi16(v, equals));
+    const auto hits = [&](const __m128i v, const __m128i before) {
+        return _mm_or_si128(
+            _mm_and_si128(_mm_cmpeq_epi16(_mm_or_si128(v, fold), y), _mm_cmpeq_epi16(_mm_or_si128(before, fold), c)),
+            _mm_and_si128(_mm_cmpeq_epi16(v, equals), _mm_cmpeq_epi16(before, blank)));
     };
-    // Sixteen characters at a time, one bit of each mask a character.
-    for (; i - 16 >= from; i -= 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i - 16));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i - 8));
+    const auto at = [d](qsizetype k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k)); };
+    // Sixteen characters at a time, one bit of each mask a character (and
+    // the one before each read: the loop stops one short of `from`).
+    for (; i - 16 > from; i -= 16) {
+        const __m128i a = at(i - 16);
+        const __m128i b = at(i - 8);
         const unsigned endBits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(ends(a), ends(b))));
-        const unsigned markBits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(hits(a), hits(b))));
+        const unsigned markBits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(hits(a, at(i - 17)), hits(b, at(i - 9)))));
         if (endBits != 0) {
             const int at = 31 - __builtin_clz(endBits);
             facts.marks = facts.marks || (markBits >> (at + 1)) != 0;
@@ -291,7 +310,7 @@ qsizetype LastTerminator(const char16_t* d, qsizetype from, qsizetype to, LineFa
     while (i > from) {
         --i;
         if (d[i] == u'\r' || d[i] == u'\n') return i;
-        facts.marks = facts.marks || IsMark(d[i]);
+        facts.marks = facts.marks || IsMarkAt(d, i, from);
     }
     return -1;
 }
@@ -308,14 +327,17 @@ qsizetype LastTerminator(const char* d, qsizetype from, qsizetype to, LineFacts&
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i fold = _mm_set1_epi8(0x20);
-    const __m128i y = _mm_set1_epi8('y');
-    const __m128i equals = _mm_set1_epi8('=');
-    for (; i - 16 >= from; i -= 16) {
+    const __m128i y = _mm_set1_epi8('y'), c = _mm_set1_epi8('c');
+    const __m128i equals = _mm_set1_epi8('='), blank = _mm_set1_epi8(' ');
+    // (The byte before each is read too: the loop stops one short of `from`.)
+    for (; i - 16 > from; i -= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i - 16));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i - 17));
         const unsigned endBits =
             unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-        const unsigned markBits = unsigned(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, fold), y), _mm_cmpeq_epi8(v, equals))));
+        const unsigned markBits = unsigned(_mm_movemask_epi8(_mm_or_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v, fold), y), _mm_cmpeq_epi8(_mm_or_si128(before, fold), c)),
+            _mm_and_si128(_mm_cmpeq_epi8(v, equals), _mm_cmpeq_epi8(before, blank)))));
         const unsigned highBits = unsigned(_mm_movemask_epi8(v));
         if (endBits != 0) {
             const int at = 31 - __builtin_clz(endBits);
@@ -331,7 +353,7 @@ qsizetype LastTerminator(const char* d, qsizetype from, qsizetype to, LineFacts&
         --i;
         const char16_t c = uchar(d[i]);
         if (c == u'\r' || c == u'\n') return i;
-        facts.marks = facts.marks || IsMark(c);
+        facts.marks = facts.marks || IsMarkAt(d, i, from);
         facts.high = facts.high || c >= 0x80;
     }
     return -1;

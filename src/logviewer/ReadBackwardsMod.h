@@ -49,10 +49,13 @@ int ReadPreviousLine(ReadLine& line);
 // The same with the line as a text of its own.
 int OpenBackwards(const QString& path, QString& line);
 int ReadPreviousLine(QString& line);
-// Whether the line handed out last holds a mark: a y in either case or an
-// "=". Every processing start the loader lists holds one (the y of "policy",
-// the "=" of "bMachine = "), and finding them in the pass that finds the
-// line's start spares the loader a pass over every other line.
+// Whether the line handed out last holds a mark: a y after a c (either in
+// either case) or an "=" after a blank. Every processing start the loader
+// lists holds one (the "cy" of "policy", the " =" of "bMachine = "), and
+// finding them in the pass that finds the line's start spares the loader a
+// pass over every other line (most lines of a log hold a y or an "=", far
+// fewer a "cy"). A y or an "=" that begins one of the file's 2000-byte blocks
+// counts as a mark whatever stands before it.
 bool LastLineHasMarks();
 // Puts the previous block in front of the buffer; false after a read error.
 bool ReadPreviousBlock();

@@ -225,6 +225,45 @@ TEST(LineStore, EveryBlockIsGivenBackWithTheLastLineThatHoldsIt) {
     EXPECT_EQ(linestore::LiveBlocks(), 0);
 }
 
+// Once the parse has taken every line read, the list of them gives its own
+// memory back and still counts them; a trace log's lines, which its merge
+// reads after the parse, stay.
+TEST(LineStore, TheListOfReadLinesIsGivenBackOnceTheParseHasTakenEveryLine) {
+    QByteArray bytes;
+    for (int n = 0; n < 5000; ++n) bytes += "GPSVC(1.2) 10:00:00:000 F: line " + QByteArray::number(n) + "\r\n";
+    const QString a = Root() + "/a.log", b = Root() + "/b.log";
+    WriteFile(a, bytes);
+    WriteFile(b, bytes);
+    const struct {
+        QStringList paths;
+        bool traced;
+        bool givenBack;
+    } cases[] = {{{a}, false, true}, {{a, b}, false, true}, {{a, b}, true, false}};
+    for (const auto& c : cases) {
+        ResetPlatformState();
+        logtest::ReadThroughDialog(c.paths);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        LogFiles.back().IsTraceLog = c.traced;
+        const qint32 read = ReadLines.size();
+        ASSERT_EQ(read, 1 + 5000 * c.paths.size());
+        ASSERT_GE(ReadLines.Room(), read);
+        ParseReadLogs();
+        SCOPED_TRACE(c.paths.size() * 2 + c.traced);
+        EXPECT_EQ(ReadLines.size(), read);
+        EXPECT_EQ(ReadLines.Room() <= 1, c.givenBack);
+        EXPECT_EQ(LogLines[1].Col(3), "line 0");
+        EXPECT_EQ(LogLines[5000].Col(3), "line 4999");
+        if (!c.givenBack) continue;
+        EXPECT_TRUE(ReadLines.Text(read - 1).isEmpty());
+        // A line added after them comes after as many empty ones.
+        ReadLines.Append(QStringView(u"more"));
+        EXPECT_EQ(ReadLines.size(), read + 1);
+        EXPECT_EQ(ReadLines.String(read), "more");
+        EXPECT_TRUE(ReadLines.Text(read - 1).isEmpty());
+    }
+    ResetPlatformState();
+}
+
 TEST(LineStore, ALogReadAsWindows1252AndAsUtf16GivesTheSameLinesMatchesAndFinds) {
     // Latin-1 letters that fold and upper-case beyond themselves (ß, µ, ÿ),
     // the characters of bytes 0x80 to 0x9F, NULs, fields beyond the

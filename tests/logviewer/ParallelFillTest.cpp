@@ -15,6 +15,8 @@
 #include "logviewer/LogTree.h"
 #include "runstate/ExtensionTable.h"
 
+#include "platform/Workers.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -75,11 +77,15 @@ void ExpectSameOnEveryThreadCount(int t, TabFillShare& share, bool showTimes, bo
     const Filled one = Fill(t, share, 1, showTimes);
     ASSERT_EQ(one.stretches, 1) << what;
     ASSERT_GT(one.nodes.size(), 1u) << what;
-    for (const int threads : {2, 3, 7}) {
-        const std::string on = what + ", tab " + std::to_string(t) + ", " + std::to_string(threads) + " threads";
+    // (Refused: the system gives no thread, so this one fills every stretch.)
+    for (const auto& [threads, refused] : {std::pair{2, false}, {3, false}, {7, false}, {7, true}}) {
+        const std::string on = what + ", tab " + std::to_string(t) + ", " + std::to_string(threads) + " threads" +
+                               (refused ? " refused" : "");
         // (A breath that lets the fill go on: this thread breathes while the others fill.)
         qint32 breaths = 0;
+        WorkerThreadsRefused = refused;
         const Filled many = Fill(t, share, threads, showTimes, [&](qint32) { return ++breaths > 0; });
+        WorkerThreadsRefused = false;
         EXPECT_EQ(many.nodes, one.nodes) << on;
         EXPECT_EQ(many.children, one.children) << on;
         EXPECT_EQ(many.rowLines, one.rowLines) << on;

@@ -22,6 +22,8 @@
 #include "runstate/ExtensionTable.h"
 #include "runstate/StartupState.h"
 
+#include "platform/Workers.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -248,6 +250,11 @@ TEST(ParallelParse, EveryThreadCountGivesWhatTheParsesOwnThreadGivesAlone) {
             const Parse parsed = ParsedOn(path, threads);
             ExpectSame(parsed, alone, name + " on " + std::to_string(threads) + " threads");
         }
+        // A system that gives no thread: the parse's own thread cuts every stretch.
+        WorkerThreadsRefused = true;
+        const Parse refused = ParsedOn(path, 8);
+        WorkerThreadsRefused = false;
+        ExpectSame(refused, alone, name + " with every thread refused");
         EXPECT_EQ(logtest::ThreadsNamedSettled("log-parse", 0), 0);
     }
     // The three encodings read alike.

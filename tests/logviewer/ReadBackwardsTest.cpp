@@ -261,37 +261,79 @@ TEST(ReadBackwards, LinesThatShareTheirTextAreChangedAloneAndOutliveTheReader) {
     EXPECT_EQ(last, "line 0 and more");
 }
 
-TEST(ReadBackwards, TellsWhichLinesHoldAYOrAnEquals) {
-    // One mark at every place of lines of every length up to 40, beside a
-    // line without any, and lines of 5000 characters whose one mark stands
-    // in each of their three blocks.
+TEST(ReadBackwards, TellsWhichLinesHoldAMark) {
+    // Every kind of pair and of lone mark at every place of lines of every
+    // length up to 40, beside a line without any, and lines of 5000
+    // characters with one pair or lone mark in each of their three blocks
+    // and across the boundaries between them. A lone mark is no mark, but
+    // where it begins a block (whose byte before is read later).
+    const QByteArray marks[] = {"cy", "CY", "cY", "Cy", " =", "y", "Y", "=", "xy", "a=", "c=", " y"};
     QByteArray bytes;
-    QStringList lines;
-    for (int n = 1; n <= 40; ++n) {
-        for (int at = 0; at < n; at += 3) {
+    struct Line {
+        QByteArray text;
+        qint64 offset;
+    };
+    std::vector<Line> lines;
+    const auto add = [&](const QByteArray& text) {
+        lines.push_back({text, bytes.size()});
+        bytes += text + "\r\n";
+    };
+    for (int n = 2; n <= 40; ++n) {
+        for (int at = 0; at + 1 < n; ++at) {
             QByteArray line(n, 'a' + n % 20);
-            line[at] = "yY="[at % 3];
-            lines << QString(line) << QString(n, 'b');
+            line.replace(at, marks[at % 12].size(), marks[at % 12]);
+            add(line.left(n));
+            add(QByteArray(n, 'b'));
         }
     }
-    for (int at : {100, 2500, 4900}) {
-        QByteArray line(5000, 'c');
-        line[at] = '=';
-        lines << QString(line);
+    for (const QByteArray& mark : marks) {
+        while (bytes.size() % BackwardsBlockSize != BackwardsBlockSize - 7) add("k");
+        QByteArray line(5000, 'k');
+        // One mark in each block, one across or at each boundary.
+        for (const int at : {100, 2500, 4900}) line.replace(at, mark.size(), mark);
+        for (const int boundary : {2000, 4000}) line.replace(boundary + 6 - (mark.size() - 1), mark.size(), mark);
+        add(line);
     }
-    for (const QString& l : lines) bytes += l.toLatin1() + "\r\n";
+    const auto holdsPair = [](const QByteArray& l) {
+        for (qsizetype i = 1; i < l.size(); ++i)
+            if (((l[i] | 0x20) == 'y' && (l[i - 1] | 0x20) == 'c') || (l[i] == '=' && l[i - 1] == ' ')) return true;
+        return false;
+    };
+    // (In UTF-16LE, after its mark, a character takes two bytes: its text begins at byte 2.)
+    const auto beginsBlock = [](const Line& l, bool utf16) {
+        for (qsizetype i = 0; i < l.text.size(); ++i) {
+            const qint64 at = utf16 ? 2 + 2 * (l.offset + i) : l.offset + i;
+            if (((l.text[i] | 0x20) == 'y' || l.text[i] == '=') && (at % BackwardsBlockSize == 0 || at == 2))
+                return true;
+        }
+        return false;
+    };
     const QString path = Root() + "/marks.log";
-    WriteFile(path, bytes);
-    QString line;
-    int result = OpenBackwards(path, line);
-    qsizetype checked = 0;
-    while (result == 0) {
-        const bool expected = line.contains(u'y', Qt::CaseInsensitive) || line.contains(u'=');
-        ASSERT_EQ(LastLineHasMarks(), expected) << line.toStdString();
-        ++checked;
-        result = ReadPreviousLine(line);
+    // The processor's widest path and the narrower one (the same when it has
+    // no wider), in both widths of text.
+    const bool wide = ReaderWideInstructions;
+    for (const auto& [utf16, widest] : {std::pair{false, wide}, {false, false}, {true, wide}, {true, false}}) {
+        WriteFile(path, utf16 ? Utf16le(QString::fromLatin1(bytes)) : bytes);
+        ReaderWideInstructions = widest;
+        QString line;
+        int result = OpenBackwards(path, line);
+        qsizetype checked = 0, marked = 0, lone = 0;
+        while (result == 0) {
+            const Line& l = lines[lines.size() - 1 - size_t(checked)];
+            ASSERT_EQ(line, QString::fromLatin1(l.text));
+            const bool pair = holdsPair(l.text);
+            if (pair || !beginsBlock(l, utf16))
+                ASSERT_EQ(LastLineHasMarks(), pair) << l.text.toStdString() << utf16 << widest;
+            marked += pair;
+            lone += !pair && l.text.contains('y');
+            ++checked;
+            result = ReadPreviousLine(line);
+        }
+        EXPECT_EQ(checked, qsizetype(lines.size()));
+        EXPECT_GT(marked, 200);
+        EXPECT_GT(lone, 100);
     }
-    EXPECT_EQ(checked, lines.size());
+    ReaderWideInstructions = wide;
 }
 
 TEST(ReadBackwards, TheWideAndNarrowPathsReadTheSameLines) {
