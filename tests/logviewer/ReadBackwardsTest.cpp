@@ -322,8 +322,9 @@ TEST(ReadBackwards, TellsWhichLinesHoldAMark) {
             const Line& l = lines[lines.size() - 1 - size_t(checked)];
             ASSERT_EQ(line, QString::fromLatin1(l.text));
             const bool pair = holdsPair(l.text);
-            if (pair || !beginsBlock(l, utf16))
+            if (pair || !beginsBlock(l, utf16)) {
                 ASSERT_EQ(LastLineHasMarks(), pair) << l.text.toStdString() << utf16 << widest;
+            }
             marked += pair;
             lone += !pair && l.text.contains('y');
             ++checked;
