@@ -8,8 +8,8 @@
 // pass evicts the other's data: one map from key and value name
 // (upper-cased) to the settings, one from key to the settings under it, and
 // for each policy a lookup of each value its definition names, a row for
-// each, and its state. Half, full and double size show that the computation
-// grows linearly.
+// each, and its state. Half, full and double size show how the cost per
+// policy holds as the policies grow.
 #include "BenchClock.h"
 #include "platform/ScriptedUi.h"
 #include "platform/Ui.h"
