@@ -104,11 +104,18 @@ const PartIndexEntry* gElementChecked = nullptr;
 // The values a drop-down list's deletion checks have checked, kept for its
 // next list so that a policy's computation allocates no list of its own.
 std::vector<std::pair<QString, QString>> gDeletedRows;
+// The deletion names ("**del." and a value name) each policy's last
+// computation listed, in the order of its checks: a computation that meets
+// the same names again shares them, so its rows take no new string each.
+// By policy; a name that differs is made anew from there on.
+std::vector<std::vector<QString>> gDeletionNames;
+size_t gDeletionsOf = 0;  // the policy being computed, 0 outside a computation
+size_t gNextDeletion = 0;
 
 const bool kRegisteredPolicyState = KeepStartValues(
     ActiveSettings, ActiveSettingsStart, ActiveIndexBuilt, CurrentPolicyKey, ManagedKeys, ManagedKeyPaths, TargetPolicy,
     TargetActiveSetting, gIndexes, gLast, gLinear, ActiveIndexLinear, ViewViaADMMode, ViewViaADMSettingIndex,
-    gElementTypes, gComputing, gFound, gElementChecked, gDeletedRows);
+    gElementTypes, gComputing, gFound, gElementChecked, gDeletedRows, gDeletionNames, gDeletionsOf, gNextDeletion);
 
 // The extensions whose Registry.pol values templates describe. The editor's
 // reader tags values under the certificate, Safer, QoS and vendor keys with
@@ -548,12 +555,24 @@ void MarkFileActive(qint32 file) {
 
 namespace {
 
+QString DeletionName(const QString& name) {
+    static const QString kDeletion = QStringLiteral("**del.");
+    if (gDeletionsOf == 0 || gDeletionsOf >= gDeletionNames.size()) return kDeletion + name;
+    std::vector<QString>& names = gDeletionNames[gDeletionsOf];
+    if (gNextDeletion < names.size()) {
+        if (QStringView(names[gNextDeletion]).sliced(kDeletion.size()) == name) return names[gNextDeletion++];
+        names.resize(gNextDeletion);
+    }
+    names.push_back(kDeletion + name);
+    return names[gNextDeletion++];
+}
+
 bool CheckValue(const QString& key, const QString& valueName, const QString& value, short valueType, qint32 which,
                 qint32 policy, qint32 policySet, const RowClass& policyClass, qint32 category) {
     PolicyEntry& p = PolicyArray[size_t(policy)];
     ManagedKey record;
     record.Key = key.isEmpty() ? CurrentPolicyKey : key;
-    record.ValueName = valueType == TypeDelete ? QStringLiteral("**del.") + valueName : valueName;
+    record.ValueName = valueType == TypeDelete ? DeletionName(valueName) : valueName;
     record.Value = value;
     record.ValueType = valueType;
     record.Which = which;
@@ -596,6 +615,9 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
     // The settings found are taken once the state is known.
     gComputing = true;
     gFound.clear();
+    if (gDeletionNames.size() != PolicyArray.size()) gDeletionNames.resize(PolicyArray.size());
+    gDeletionsOf = size_t(policy);
+    gNextDeletion = 0;
 
     // Every check runs, in the order the audits list them; the state is
     // decided afterwards by what each kind of value found.
@@ -776,6 +798,9 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
     // A value counts as the policy's only when it configures the policy:
     // one that only part of a list names stays an orphan, so it is shown.
     gComputing = false;
+    // Names the policy's definition no longer checks are let go.
+    if (gDeletionsOf < gDeletionNames.size()) gDeletionNames[gDeletionsOf].resize(gNextDeletion);
+    gDeletionsOf = 0;
     if (state != StateNotConfigured)
         for (qint32 s : gFound) TakeSetting(policy, s);
     gFound.clear();
