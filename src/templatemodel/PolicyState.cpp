@@ -799,7 +799,7 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
     // one that only part of a list names stays an orphan, so it is shown.
     gComputing = false;
     // Names the policy's definition no longer checks are let go.
-    if (gDeletionsOf < gDeletionNames.size()) gDeletionNames[gDeletionsOf].resize(gNextDeletion);
+    if (gDeletionsOf != 0 && gDeletionsOf < gDeletionNames.size()) gDeletionNames[gDeletionsOf].resize(gNextDeletion);
     gDeletionsOf = 0;
     if (state != StateNotConfigured)
         for (qint32 s : gFound) TakeSetting(policy, s);
