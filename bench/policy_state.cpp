@@ -3,13 +3,15 @@
 // entry, an edit text, a three-item drop-down list, a check box and a list
 // box, one registry key per policy; the policy set holds ten registry
 // settings under each key, a tenth of which match a policy value. Each size
-// times the key index build and every policy's state, beside its floor: one
-// pass over the settings that upper-cases each key path (what any index of
-// them costs), with their ratio. Half, full and double size show that the
-// computation grows linearly.
+// times the key index build and every policy's state with its audit rows.
+// Its floor does the same job plainly, in its own benchmark so that neither
+// pass evicts the other's data: one map from key and value name
+// (upper-cased) to the settings, one from key to the settings under it, and
+// for each policy a lookup of each value its definition names, a row for
+// each, and its state. Half, full and double size show how the cost per
+// policy holds as the policies grow.
 #include "BenchClock.h"
 #include "platform/ScriptedUi.h"
-#include "platform/Text.h"
 #include "platform/Ui.h"
 #include "runstate/ExtensionTable.h"
 #include "templatemodel/PolicyState.h"
@@ -20,9 +22,13 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <QHash>
+
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -125,12 +131,120 @@ void MakeSettings(int policies) {
     }
 }
 
+// The floor's own description of a policy: each value its definition names,
+// as the upper-cased key and value name, with the data that sets it, and
+// what a setting found there tells.
+enum class Tells : quint8 { Enabled, Disabled, ElementValue, ElementDeleted, ListValues };
+struct PlainCheck {
+    QString path;   // KEY\NAME, or the key alone for a list
+    QString value;  // empty: any data
+    Tells tells = Tells::ElementValue;
+};
+struct PlainPolicy {
+    std::vector<PlainCheck> checks;
+};
+// One row of the floor's audit: the check and the setting that matched (0: none).
+struct PlainRow {
+    qint32 policy = 0, check = 0, setting = 0;
+};
+
+std::vector<PlainPolicy> PlainPolicies(int policies) {
+    std::vector<PlainPolicy> out(size_t(policies) + 1);
+    auto path = [](const QString& key, const QString& name) { return (key + QLatin1Char('\\') + name).toUpper(); };
+    for (int p = 0; p < policies; ++p) {
+        const QString key = KeyOf(p), n = QString::number(p);
+        const QString extra = key + QStringLiteral("\\Extra");
+        auto& c = out[size_t(p) + 1].checks;
+        c.push_back({path(key, QStringLiteral("Enabled") + n), QStringLiteral("1"), Tells::Enabled});
+        c.push_back({path(key, QStringLiteral("Enabled") + n), QStringLiteral("0"), Tells::Disabled});
+        c.push_back({path(key, QStringLiteral("**del.Enabled") + n), QString(), Tells::Disabled});
+        c.push_back({path(extra, QStringLiteral("Mode")), QStringLiteral("on"), Tells::Enabled});
+        c.push_back({path(extra, QStringLiteral("**del.Mode")), QString(), Tells::Disabled});
+        c.push_back({path(key, QStringLiteral("Name") + n), QString(), Tells::ElementValue});
+        c.push_back({path(key, QStringLiteral("**del.Name") + n), QString(), Tells::ElementDeleted});
+        for (int i = 1; i <= 3; ++i)
+            c.push_back({path(key, QStringLiteral("Level") + n), QString::number(i), Tells::ElementValue});
+        c.push_back({path(key, QStringLiteral("**del.Level") + n), QString(), Tells::ElementDeleted});
+        c.push_back({path(key, QStringLiteral("Flag") + n), QStringLiteral("1"), Tells::ElementValue});
+        c.push_back({path(key, QStringLiteral("Flag") + n), QStringLiteral("0"), Tells::ElementValue});
+        c.push_back({path(key, QStringLiteral("**del.Flag") + n), QString(), Tells::ElementDeleted});
+        c.push_back({path(key, QStringLiteral("**delvals.")), QString(), Tells::ElementDeleted});
+        c.push_back({(key + QStringLiteral("\\List")).toUpper(), QString(), Tells::ListValues});
+        c.push_back({path(key + QStringLiteral("\\List"), QStringLiteral("**del.")), QString(), Tells::ElementDeleted});
+    }
+    return out;
+}
+
+// Each size's floor time per pass, for the states' ratio.
+std::map<int, double> gFloorSeconds;
+
+void BM_PolicyStatesFloor(benchmark::State& state) {
+    static BenchWorld world;
+    const int policies = int(state.range(0));
+    MakeSettings(policies);
+    const std::vector<PlainPolicy> plain = PlainPolicies(policies);
+    std::vector<PlainRow> rows;
+    std::vector<qint32> states(plain.size(), 0);
+    double floored = 0;
+    qint64 enabled = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rows.clear();
+        rows.reserve(size_t(policies) * 17);
+        std::fill(states.begin(), states.end(), 0);
+        state.ResumeTiming();
+
+        const Clock::time_point start = Clock::now();
+        QHash<QString, qint32> byPath;
+        QHash<QString, std::vector<qint32>> byKey;
+        byPath.reserve(qsizetype(ActiveSettings.size()));
+        for (size_t i = 1; i < ActiveSettings.size(); ++i) {
+            const SettingEntry& e = ActiveSettings[i].Setting;
+            const QString key = e.KeyPath.toUpper();
+            byPath.insert(key + QLatin1Char('\\') + e.Name.toUpper(), qint32(i));
+            byKey[key].push_back(qint32(i));
+        }
+        for (size_t p = 1; p < plain.size(); ++p) {
+            bool on = false, off = false, set = false, deleted = false;
+            for (size_t c = 0; c < plain[p].checks.size(); ++c) {
+                const PlainCheck& check = plain[p].checks[c];
+                qint32 found = 0;
+                if (check.tells == Tells::ListValues) {
+                    if (const auto values = byKey.constFind(check.path); values != byKey.constEnd())
+                        for (const qint32 s : *values)
+                            if (!ActiveSettings[size_t(s)].Setting.Name.startsWith(QLatin1String("**"))) found = s;
+                } else if (const auto s = byPath.constFind(check.path); s != byPath.constEnd()) {
+                    const QString& data = ActiveSettings[size_t(*s)].Setting.Value;
+                    if (check.value.isEmpty() || data.compare(check.value, Qt::CaseInsensitive) == 0) found = *s;
+                }
+                rows.push_back({qint32(p), qint32(c), found});
+                if (!found) continue;
+                switch (check.tells) {
+                    case Tells::Enabled: on = true; break;
+                    case Tells::Disabled: off = true; break;
+                    case Tells::ElementValue:
+                    case Tells::ListValues: set = true; break;
+                    case Tells::ElementDeleted: deleted = true; break;
+                }
+            }
+            states[p] = on ? 1 : off ? 2 : set ? 1 : deleted ? 2 : 0;
+        }
+        const double t = Seconds(start);
+        floored += t;
+        state.SetIterationTime(t);
+    }
+    for (const qint32 s : states) enabled += s != 0;
+    gFloorSeconds[policies] = floored / double(state.iterations());
+    state.counters["configured"] = double(enabled);
+    state.counters["audit_rows"] = double(rows.size());
+}
+
 void BM_PolicyStates(benchmark::State& state) {
     static BenchWorld world;
     const int policies = int(state.range(0));
     MakeTemplates(policies);
     MakeSettings(policies);
-    double worked = 0, floored = 0;
+    double worked = 0;
     qint64 enabled = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -145,14 +259,7 @@ void BM_PolicyStates(benchmark::State& state) {
         ActiveIndexBuilt = false;
         state.ResumeTiming();
 
-        Clock::time_point start = Clock::now();
-        size_t sum = 0;
-        for (size_t i = 1; i < ActiveSettings.size(); ++i)
-            sum += size_t(UpperText(ActiveSettings[i].Setting.KeyPath).size());
-        benchmark::DoNotOptimize(sum);
-        floored += Seconds(start);
-
-        start = Clock::now();
+        const Clock::time_point start = Clock::now();
         for (size_t c = 1; c < Categories.size(); ++c)
             for (qint32 p = Categories[c].FirstPolicy[0]; p; p = PolicyArray[size_t(p)].NextPolicy)
                 CalcPolicyState(p, 1, Categories[c].Key, QStringLiteral("Machine"), qint32(c));
@@ -166,11 +273,15 @@ void BM_PolicyStates(benchmark::State& state) {
     state.counters["settings"] = double(ActiveSettings.size() - 1);
     state.counters["configured"] = double(enabled);
     state.counters["audit_rows"] = double(ManagedKeys.size() - 1);
-    state.counters["floor_ms"] = floored / n * 1e3;
     state.counters["states_ms"] = worked / n * 1e3;
-    state.counters["ratio"] = worked / floored;
+    if (const auto floor = gFloorSeconds.find(policies); floor != gFloorSeconds.end()) {
+        state.counters["floor_ms"] = floor->second * 1e3;
+        state.counters["ratio"] = worked / n / floor->second;
+    }
 }
 
+// The floor first, so that each size's row of the states shows its ratio.
+BENCHMARK(BM_PolicyStatesFloor)->Arg(2500)->Arg(5000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolicyStates)->Arg(2500)->Arg(5000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 

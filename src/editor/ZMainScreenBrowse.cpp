@@ -565,7 +565,7 @@ void ZMainScreen::LoadList() {
                 row->Type = QStringLiteral("String");
         }
     }
-    const QString prefix = ManagedKeys.size() > 1 ? ManagedKeys[1].Class + QLatin1Char('\\') : QString();
+    const QString prefix = ManagedKeys.size() > 1 ? ManagedKeys[1].Class.Text() + QLatin1Char('\\') : QString();
     QList<QTreeWidgetItem*> items;
     for (const Row& r : rows) {
         auto* item = new QTreeWidgetItem(QStringList{prefix + r.Key, r.Name, r.Type, r.Value});

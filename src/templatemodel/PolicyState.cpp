@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -54,7 +56,8 @@ std::unordered_map<qint32, SetIndex> gIndexes;
 // The last lookup: a policy's checks mostly ask for one key after another.
 struct LastLookup {
     const SetIndex* index = nullptr;
-    QString key, policyClass;
+    QString key;
+    RowClass policyClass;
     KeyedRun run;
 };
 LastLookup gLast;
@@ -63,7 +66,8 @@ LastLookup gLast;
 // up, searched from the front, with the last lookup cached.
 struct LinearIndex {
     std::array<std::vector<std::pair<QString, std::vector<KeyedSetting>>>, 2> bySide;
-    QString cachedKey, cachedClass;
+    QString cachedKey;
+    RowClass cachedClass;
     qint64 cachedPosition = -1;
 };
 LinearIndex gLinear;
@@ -100,11 +104,18 @@ const PartIndexEntry* gElementChecked = nullptr;
 // The values a drop-down list's deletion checks have checked, kept for its
 // next list so that a policy's computation allocates no list of its own.
 std::vector<std::pair<QString, QString>> gDeletedRows;
+// The deletion names ("**del." and a value name) each policy's last
+// computation listed, in the order of its checks: a computation that meets
+// the same names again shares them, so its rows take no new string each.
+// By policy; a name that differs is made anew from there on.
+std::vector<std::vector<QString>> gDeletionNames;
+size_t gDeletionsOf = 0;  // the policy being computed, 0 outside a computation
+size_t gNextDeletion = 0;
 
 const bool kRegisteredPolicyState = KeepStartValues(
     ActiveSettings, ActiveSettingsStart, ActiveIndexBuilt, CurrentPolicyKey, ManagedKeys, ManagedKeyPaths, TargetPolicy,
     TargetActiveSetting, gIndexes, gLast, gLinear, ActiveIndexLinear, ViewViaADMMode, ViewViaADMSettingIndex,
-    gElementTypes, gComputing, gFound, gElementChecked, gDeletedRows);
+    gElementTypes, gComputing, gFound, gElementChecked, gDeletedRows, gDeletionNames, gDeletionsOf, gNextDeletion);
 
 // The extensions whose Registry.pol values templates describe. The editor's
 // reader tags values under the certificate, Safer, QoS and vendor keys with
@@ -205,10 +216,9 @@ void BuildLinear(qint32 gpoIndex) {
 bool FindLinear(const ManagedKey& record, qint32 policySet) {
     if (!ActiveIndexBuilt) BuildLinear(record.GPOIndex);
     if (policySet == -1) return false;
-    const bool machine = record.Class == QLatin1String("Machine");
-    const auto& side = gLinear.bySide[machine ? 0 : 1];
+    const auto& side = gLinear.bySide[record.Class.IsMachine() ? 0 : 1];
     const QString key = record.Key.toUpper();
-    if (key != gLinear.cachedKey || record.Class != gLinear.cachedClass) {
+    if (key != gLinear.cachedKey || !(record.Class == gLinear.cachedClass)) {
         gLinear.cachedKey = key;
         gLinear.cachedClass = record.Class;
         gLinear.cachedPosition = -1;
@@ -383,7 +393,7 @@ const StringIndex<quint8, true>& ElementTypesByValue() {
 bool OfTheElementsType(const ManagedKey& record, const ActiveSetting& s) {
     const quint8 setting = SettingWrites(s.Setting.Type);
     if (setting == WritesNone || (setting & PartWrites(*gElementChecked)) != 0) return true;
-    const size_t side = record.Class == QLatin1String("Machine") ? 0 : 1;
+    const size_t side = record.Class.IsMachine() ? 0 : 1;
     const quint8 written = ElementTypesByValue().ValueOf(SideKeyName(side, record.Key, record.ValueName), WritesNone);
     // One type bit: every element of the value writes the element's own type.
     return (written & (written - 1)) == 0;
@@ -457,6 +467,22 @@ std::array<bool, 2> OwnSidesTell(qint32 policy, const PolicyEntry& p, const Acti
 
 }  // namespace
 
+const QString* RowClass::Held(const QString& text) {
+    if (text.isEmpty()) return &kNone;
+    // Never emptied: rows anywhere may point at a text, and there are a few.
+    static std::mutex guard;
+    static std::deque<QString> held;
+    const std::lock_guard<std::mutex> lock(guard);
+    for (const QString& h : held)
+        if (h == text) return &h;
+    return &held.emplace_back(text);
+}
+
+bool RowClass::IsMachine() const {
+    static const RowClass machine(QStringLiteral("Machine"));
+    return *this == machine;
+}
+
 void EmptyActiveSettings() {
     ActiveSettings.assign(1, ActiveSetting{});
     ActiveSettingsStart = 1;
@@ -477,11 +503,19 @@ bool MatchSetting(const ManagedKey& record, qint32 setting) {
         if (gElementChecked && !OfTheElementsType(record, s)) return false;
     }
     FoundSetting(record.Policy, setting);
-    ManagedKey row = record;
-    row.Active = true;
+    // The row names what was found: the setting's own name and value.
+    ManagedKey& row = ManagedKeys.emplace_back();
+    row.Key = record.Key;
     row.ValueName = s.Setting.Name;
     row.Value = s.Setting.Value;
-    ManagedKeys.push_back(std::move(row));
+    row.Class = record.Class;
+    row.Which = record.Which;
+    row.Policy = record.Policy;
+    row.Category = record.Category;
+    row.GPOIndex = record.GPOIndex;
+    row.OwnerFile = record.OwnerFile;
+    row.ValueType = record.ValueType;
+    row.Active = true;
     return true;
 }
 
@@ -492,8 +526,8 @@ bool FindActiveSetting(const ManagedKey& record, qint32 policySet) {
         return false;
     }
     const SetIndex& index = IndexOf(policySet > 0 ? policySet : record.GPOIndex);
-    if (gLast.index != &index || gLast.key != record.Key || gLast.policyClass != record.Class) {
-        const SideIndex& side = index.bySide[record.Class == QLatin1String("Machine") ? 0 : 1];
+    if (gLast.index != &index || gLast.key != record.Key || !(gLast.policyClass == record.Class)) {
+        const SideIndex& side = index.bySide[record.Class.IsMachine() ? 0 : 1];
         gLast = LastLookup{&index, record.Key, record.Class, side.Run(record.Key)};
     }
     if (gLast.run.count == 0) return false;
@@ -519,12 +553,26 @@ void MarkFileActive(qint32 file) {
     }
 }
 
-bool CheckPolicyValue(const QString& key, const QString& valueName, const QString& value, short valueType, qint32 which,
-                      qint32 policy, qint32 policySet, const QString& policyClass, qint32 category) {
+namespace {
+
+QString DeletionName(const QString& name) {
+    static const QString kDeletion = QStringLiteral("**del.");
+    if (gDeletionsOf == 0 || gDeletionsOf >= gDeletionNames.size()) return kDeletion + name;
+    std::vector<QString>& names = gDeletionNames[gDeletionsOf];
+    if (gNextDeletion < names.size()) {
+        if (QStringView(names[gNextDeletion]).sliced(kDeletion.size()) == name) return names[gNextDeletion++];
+        names.resize(gNextDeletion);
+    }
+    names.push_back(kDeletion + name);
+    return names[gNextDeletion++];
+}
+
+bool CheckValue(const QString& key, const QString& valueName, const QString& value, short valueType, qint32 which,
+                qint32 policy, qint32 policySet, const RowClass& policyClass, qint32 category) {
     PolicyEntry& p = PolicyArray[size_t(policy)];
     ManagedKey record;
     record.Key = key.isEmpty() ? CurrentPolicyKey : key;
-    record.ValueName = valueType == TypeDelete ? QStringLiteral("**del.") + valueName : valueName;
+    record.ValueName = valueType == TypeDelete ? DeletionName(valueName) : valueName;
     record.Value = value;
     record.ValueType = valueType;
     record.Which = which;
@@ -545,6 +593,13 @@ bool CheckPolicyValue(const QString& key, const QString& valueName, const QStrin
     return false;
 }
 
+}  // namespace
+
+bool CheckPolicyValue(const QString& key, const QString& valueName, const QString& value, short valueType, qint32 which,
+                      qint32 policy, qint32 policySet, const QString& policyClass, qint32 category) {
+    return CheckValue(key, valueName, value, valueType, which, policy, policySet, RowClass(policyClass), category);
+}
+
 void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, const QString& policyClass,
                      qint32 category) {
     if (policy < 1 || size_t(policy) >= PolicyArray.size()) return;
@@ -552,13 +607,17 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
     PolicyEntry& p = PolicyArray[size_t(policy)];
     CurrentPolicyKey = p.Key.isEmpty() ? keyPath : p.Key;
     GrowStates(p, policySet);
+    const RowClass rowClass(policyClass);
     auto check = [&](const QString& key, const QString& name, const QString& value, short type, qint32 which) {
-        return CheckPolicyValue(key, name, value, type, which, policy, policySet, policyClass, category);
+        return CheckValue(key, name, value, type, which, policy, policySet, rowClass, category);
     };
     const auto& action = ActionAt;
     // The settings found are taken once the state is known.
     gComputing = true;
     gFound.clear();
+    if (gDeletionNames.size() != PolicyArray.size()) gDeletionNames.resize(PolicyArray.size());
+    gDeletionsOf = size_t(policy);
+    gNextDeletion = 0;
 
     // Every check runs, in the order the audits list them; the state is
     // decided afterwards by what each kind of value found.
@@ -739,6 +798,9 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
     // A value counts as the policy's only when it configures the policy:
     // one that only part of a list names stays an orphan, so it is shown.
     gComputing = false;
+    // Names the policy's definition no longer checks are let go.
+    if (gDeletionsOf != 0 && gDeletionsOf < gDeletionNames.size()) gDeletionNames[gDeletionsOf].resize(gNextDeletion);
+    gDeletionsOf = 0;
     if (state != StateNotConfigured)
         for (qint32 s : gFound) TakeSetting(policy, s);
     gFound.clear();

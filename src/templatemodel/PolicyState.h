@@ -22,18 +22,40 @@ struct ActiveSetting {
     qint32 PolicySet = 0;   // GPO index of the policy set it belongs to
 };
 
+// The class of an audit row as text ("Machine" or "User"). The program
+// gives only a few such texts, each held once for the rest of the run, so
+// a row keeps a pointer where it would keep a string: a full audit lists
+// some twenty rows a policy, and their size decides whether they stay in
+// the cache beside the template model.
+class RowClass {
+public:
+    RowClass() = default;
+    RowClass(const QString& text) : text_(Held(text)) {}
+    RowClass(const char* text) : RowClass(QString::fromUtf8(text)) {}
+    operator const QString&() const { return *text_; }
+    const QString& Text() const { return *text_; }
+    bool IsMachine() const;
+    // Each text is held once: the same text, the same pointer.
+    bool operator==(const RowClass& other) const { return text_ == other.text_; }
+
+private:
+    static const QString* Held(const QString& text);
+    static inline const QString kNone;
+    const QString* text_ = &kNone;
+};
+
 struct ManagedKey {
     QString Key;
     QString ValueName;  // "**del." in front for a deletion check; the setting's own name when matched
     QString Value;      // the setting's own value text when matched
-    short ValueType = 0;
+    RowClass Class;     // "Machine" or "User"
     qint32 Which = 0;
     qint32 Policy = 0;
     qint32 Category = 0;
-    QString Class;  // "Machine" or "User"
-    bool Active = false;
     qint32 GPOIndex = 0;
     qint32 OwnerFile = 0;
+    short ValueType = 0;
+    bool Active = false;
 };
 
 // What a check looked for (ManagedKey::Which).

@@ -202,6 +202,31 @@ TEST_F(PolicyStateTest, AMatchIsListedWithTheSettingsOwnNameAndValueAndMarksItsF
     EXPECT_TRUE(TemplateFiles[1].ActiveMark);
 }
 
+TEST_F(PolicyStateTest, AValueRenamedBetweenTwoComputationsIsListedByItsNewName) {
+    LoadFixture(3);
+    AddSet(3, {});
+    ComputeAll(3);
+    QStringList expected = Rows(ManagedKeys);
+    // The policy's own value and a text's value get new names; a deletion
+    // check made by the first computation must not be listed again.
+    for (qint32 p = Categories[1].FirstPolicy[0]; p; p = PolicyArray[size_t(p)].NextPolicy) {
+        const PolicyEntry& policy = PolicyArray[size_t(p)];
+        const QString name = TemplateText(policy.DisplayName);
+        if (name == "Plain") ActionList[size_t(policy.FirstValue)].ValueName = "Plainer";
+        if (name == "Text") EditTextParts[size_t(PartIndex[size_t(policy.FirstPart)].Index)].ValueName = "Label";
+    }
+    for (QString& row : expected)
+        row.replace("[Plain]", "[Plainer]")
+            .replace("[**del.Plain]", "[**del.Plainer]")
+            .replace("[Name]", "[Label]")
+            .replace("[**del.Name]", "[**del.Label]");
+    ManagedKeys.assign(1, ManagedKey{});
+    ManagedKeyPaths.assign(1, ManagedKey{});
+    ComputeAll(3);
+    EXPECT_EQ(Rows(ManagedKeys), expected);
+    EXPECT_TRUE(expected.contains("Text 4 off Machine  [**del.Label] [] t2"));
+}
+
 TEST_F(PolicyStateTest, TheKeyIndexesGiveWhatThePlainSearchesGive) {
     const QString k = kFix;
     const std::vector<Row> rows = {{k, "Plain", "0"},
