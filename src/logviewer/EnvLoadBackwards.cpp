@@ -347,7 +347,11 @@ void EnvLoadBackwards::StartNextLog() {
             DebugLog(QStringLiteral("UnLoading EnvLoadbackwards"));
             Timer1->stop();
             allRead_ = true;
-            if (AfterRead) {
+            if (AfterRead && readCancelled_) {
+                // What was read is shown at once: the dialog goes first, the
+                // lines read are parsed and shown after it.
+                CancelFlag = VbFalse;
+            } else if (AfterRead) {
                 ShowLastListed();
                 finishing_ = true;
                 const auto finished = qScopeGuard([this] { finishing_ = false; });
@@ -412,6 +416,7 @@ void EnvLoadBackwards::Timer1_Timer() {
     const auto show = qScopeGuard([this] { ShowLastListed(); });
     if (LimitReached()) StopBackwards();
     if (!BackwardsFileOpen || CancelFlag != VbFalse) {
+        if (CancelFlag != VbFalse) readCancelled_ = true;
         StartNextLog();
         return;
     }

@@ -12,6 +12,7 @@
 #include "logviewer/LogLines.h"
 #include "logviewer/LogRules.h"
 #include "logviewer/LogTree.h"
+#include "platform/EndProgram.h"
 #include "platform/Env.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFont>
 #include <QHeaderView>
 #include <QLabel>
@@ -43,6 +45,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 const QString kTreeWidthKey = QStringLiteral("\\EnvLogFrm\\Treeview");
@@ -81,6 +86,67 @@ qint32 FindRow(const LogTab& tab, qint32 first, const MessageFinder& finder) {
     }
     return 0;
 }
+
+// Under OLTRANE_FIRST_SCREEN=<file>: at the window's first full screen (the
+// list of the tab shown painted with rows, no dialog over the window) the
+// milliseconds since the process started are appended to the file and the
+// program ends at once, so a whole-process timing from outside ends there.
+class FirstScreenMark : public QObject {
+public:
+    FirstScreenMark(EnvLogFrm& window, QString file) : QObject(&window), window_(window), file_(std::move(file)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (done_) return false;
+        const int t = window_.SSTab1->currentIndex();
+        if (t < 0 || t >= EnvLogFrm::HistoryTab) return false;
+        QWidget* list = window_.ListView1[size_t(t)]->viewport();
+        if (event->type() == QEvent::Hide && watched != &window_ && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            // The display shows again what the window painted under a
+            // dialog without a paint: the list is asked for one, so that the
+            // rows it shows once the dialog is gone are seen here.
+            list->update();
+            return false;
+        }
+        if (event->type() != QEvent::Paint || watched != list || window_.ListModels[size_t(t)]->rowCount() == 0 ||
+            QApplication::activeModalWidget() != &window_)
+            return false;
+        done_ = true;
+        // After this paint and the flush of the window's contents to the display.
+        QTimer::singleShot(0, this, [this] { Mark(); });
+        return false;
+    }
+
+private:
+    void Mark() {
+        QFile out(file_);
+        if (out.open(QIODevice::Append | QIODevice::Text))
+            out.write(QByteArray::number(SinceProcessStart(), 'f', 0) + "\n");
+        out.close();
+        EndProgram(0);
+    }
+    // The kernel's start time of this process (in clock ticks after boot)
+    // against the boot clock now.
+    static double SinceProcessStart() {
+        QFile stat(QStringLiteral("/proc/self/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray text = stat.readAll();
+        // The fields after the command's name in parentheses, which may hold blanks.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        constexpr int kStartTime = 22 - 3;
+        if (fields.size() <= kStartTime) return -1;
+        timespec now{};
+        ::clock_gettime(CLOCK_BOOTTIME, &now);
+        const double started = double(fields[kStartTime].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+        return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - started) * 1000;
+    }
+    EnvLogFrm& window_;
+    QString file_;
+    bool done_ = false;
+};
 }  // namespace
 
 // ---- The views' models ----
@@ -502,6 +568,8 @@ void EnvLogFrm::Form_Load() {
     LoadLogRules();
     SetListViewSort(ListView2, 3, 0);
     SetListViewSort(ListView3, 1, 0);
+    if (const QString mark = qEnvironmentVariable("OLTRANE_FIRST_SCREEN"); !mark.isEmpty())
+        new FirstScreenMark(*this, mark);
     Timer1->start();
 }
 
@@ -1019,6 +1087,14 @@ bool EnvLogFrm::eventFilter(QObject* watched, QEvent* event) {
             if (watched == SSTab1->widget(t)) SplitterMouse(t, event);
     } else if (watched == Client && type == QEvent::Resize) {
         ResizeFormControls(Client, LayoutTable);
+    } else if (watched == Client && type == QEvent::Paint && !painted_) {
+        // The first load waits for the window's first screen, not for the
+        // whole of Timer1's interval: it starts once this paint has reached
+        // the display (not when the timer was stopped).
+        painted_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (Timer1->isActive()) Timer1_Timer();
+        });
     }
     return QDialog::eventFilter(watched, event);
 }

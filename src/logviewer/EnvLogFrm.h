@@ -261,6 +261,7 @@ private:
     // nodes show whole; not once the user has chosen the pane's width.
     void FitTreeToRuns(int t);
     bool treeWidthChosen_ = false;
+    bool painted_ = false;
 };
 
 // The program's one log viewer window while it is open.

@@ -17,6 +17,8 @@
 #include "runstate/StartupState.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -24,6 +26,10 @@
 #include <optional>
 
 namespace {
+// The most time the work after a read ended by Cancel goes on without
+// letting the windows repaint, as the loading dialog's breath.
+constexpr int kBreathMilliseconds = 30;
+
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool IsHexDigit(QChar c) { return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 bool IsAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
@@ -195,9 +201,11 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
         return false;
     }
     // The parse and the fill run while the loading dialog still shows, so
-    // its Cancel answers and the windows repaint; after the dialog only when
-    // it was closed before the read ended.
+    // its Cancel answers and the windows repaint; after the dialog when a
+    // Cancel or its close box ended the read: the windows then repaint as
+    // the work goes, and no command is taken until what was read shows.
     bool finished = false;
+    QElapsedTimer sinceBreath;
     const auto finish = [&](EnvLoadBackwards* dialog) {
         finished = true;
         LoadBreath breathe;
@@ -206,6 +214,16 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
             // The read's last slice ran up to here: the windows repaint and
             // Cancel answers before the parse's first stretch begins.
             QCoreApplication::processEvents();
+        } else {
+            breathe = [&sinceBreath](qint64, qint64) {
+                if (sinceBreath.elapsed() >= kBreathMilliseconds) {
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                    sinceBreath.start();
+                }
+                return true;
+            };
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceBreath.start();
         }
         ParseReadLogs(matches, breathe);
         if (fill) fill(breathe);

@@ -1,6 +1,7 @@
 // The log viewer window's load as a user meets it on a shown window: the
-// loading dialog's list of processing starts (sized once per entry), its
-// Cancel while the lines are parsed and the tabs filled, the tabs opening at
+// first load starting at the window's first screen, the loading dialog's
+// list of processing starts (sized once per entry), its Cancel while the
+// lines are read, parsed and the tabs filled, the tabs opening at
 // the newest run; Via File and FILE= without a path; a file chosen alone
 // read as what its lines are, or refused when it is neither kind.
 #include "TestWorld.h"
@@ -261,6 +262,55 @@ TEST(LogWindowLoad, CancelWhileTheFirstTabIsFilledLeavesEveryTabEmpty) {
     LoadShown(w, path);
     EXPECT_GT(w.ListModels[0]->rowCount(), 1190);
     EXPECT_EQ(w.ListModels[4]->rowCount(), 1200);
+}
+
+TEST(LogWindowLoad, TheFirstLoadStartsOnceTheWindowHasShown) {
+    // The window's timer would start the load long after; its first
+    // screen starts it.
+    const QString path = RunsLog("runs.log", 2, 50);
+    MyCommand = ("FILE=" + path).toUpper();
+    MyCommandTyped = "FILE=" + path;
+    EnvLogFrm w;
+    w.Timer1->start(3600 * 1000);
+    TheUiLogWindowLoadTest().AnswerModal([](QDialog* d) { return d->exec(); }, "EnvLoadBackwards");
+    w.show();
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.ListModels[4]->rowCount() == 100; }));
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_TRUE(TheUiLogWindowLoadTest().AllAnswered());
+}
+
+TEST(LogWindowLoad, CancelWhileReadingClosesTheDialogAndShowsTheLinesRead) {
+    // Cancel pressed halfway through the read: the dialog goes before the
+    // lines read are parsed (it shows no second progress over them), and
+    // the window shows those lines, the newest of the log.
+    const QString path = RunsLog("runs.log", 4, 100);
+    EnvLogFrm w;
+    qsizetype linesCutWhenHidden = -1;  // when the dialog closed
+    LoadShown(w, path, [&](EnvLoadBackwards& d) {
+        d.SliceMilliseconds = -1;  // one line a slice
+        auto* look = new QTimer(&d);
+        look->setInterval(0);
+        QObject::connect(look, &QTimer::timeout, &d, [&d, look] {
+            if (ReadLines.size() <= 200) return;
+            look->stop();
+            QTest::mouseClick(d.Command2, Qt::LeftButton);
+        });
+        look->start();
+        QObject::connect(&d, &QDialog::finished, &d, [&d, &linesCutWhenHidden] {
+            if (linesCutWhenHidden < 0 && !d.isVisible()) linesCutWhenHidden = qsizetype(LogLines.size()) - 1;
+        });
+    });
+    EXPECT_EQ(linesCutWhenHidden, 0);
+    const qsizetype read = ReadLines.size() - 1;  // element 0 holds no line
+    EXPECT_GE(read, 200);
+    EXPECT_LT(read, 400);
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.FillPending(4); }));
+    EXPECT_EQ(w.ListModels[4]->rowCount(), read);
+    // The rows are the log's last lines: the newest run's end is the last row.
+    EXPECT_EQ(w.ListModels[4]->index(int(read) - 1, EnvLogFrmPublic::TextCol).data().toString(),
+              "Group Policy has been applied.");
+    EXPECT_GT(w.ListModels[0]->rowCount(), 0);
+    EXPECT_EQ(w.windowTitle(), "Solvane - " + path);
 }
 
 TEST(LogWindowLoad, CancelReachesThePassesBetweenTheReadAndTheFill) {
