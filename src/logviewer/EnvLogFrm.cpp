@@ -16,6 +16,7 @@
 #include "platform/Env.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "platform/Workers.h"
 #include "startup/AboutFrm.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +47,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include <time.h>
 #include <unistd.h>
@@ -85,6 +88,38 @@ qint32 FindRow(const LogTab& tab, qint32 first, const MessageFinder& finder) {
         if (finder.In(records[lines[r]].Text())) return r;
     }
     return 0;
+}
+
+// The width of each text in the font, shaped as a view lays it out. A long
+// list is measured on the workers, each stretch with a font of its own (a
+// font keeps its shaping data for the thread that uses it); breathe is
+// called on this thread meanwhile.
+std::vector<qreal> TextWidths(const QFont& font, const std::vector<QString>& texts,
+                              const std::function<void()>& breathe) {
+    constexpr size_t kTextsPerStretch = 500;
+    std::vector<qreal> widths(texts.size());
+    const size_t stretches = (texts.size() + kTextsPerStretch - 1) / kTextsPerStretch;
+    const QString description = font.toString();
+    const auto measure = [&](size_t k) {
+        QFont own;
+        own.fromString(description);
+        const QFontMetricsF metrics(own);
+        const size_t end = std::min(texts.size(), (k + 1) * kTextsPerStretch);
+        for (size_t i = k * kTextsPerStretch; i < end; ++i) widths[i] = metrics.horizontalAdvance(texts[i]);
+    };
+    if (stretches <= 1) {
+        if (stretches == 1) measure(0);
+        return widths;
+    }
+    WorkerPool pool(std::min(UsableProcessorCount(), int(stretches)), "text widths");
+    WorkerRun how;
+    if (breathe)
+        how.breathe = [&breathe] {
+            breathe();
+            return true;
+        };
+    pool.Run(stretches, measure, how);
+    return widths;
 }
 
 // Under OLTRANE_FIRST_SCREEN=<file>: at the window's first full screen (the
@@ -840,23 +875,38 @@ void EnvLogFrm::ProcessTab(int t, TabFillShare* share, const std::function<bool(
     TreeModels[size_t(t)]->Reset();
     ListModels[size_t(t)]->Reset();
     TreeView1[size_t(t)]->expand(TreeModels[size_t(t)]->NodeIndex(0));
-    FitTreeToRuns(t);
+    FitTreeToRuns(t, breathe);
     TabSelectedRow[size_t(t)] = 0;
     TabSelectedNode[size_t(t)] = 0;
     newestRunPending_[size_t(t)] = true;
     ShowNewestRunWhenShown();
 }
 
-void EnvLogFrm::FitTreeToRuns(int t) {
+void EnvLogFrm::FitTreeToRuns(int t, const std::function<bool(qint32 line)>& breathe) {
     if (treeWidthChosen_ || t < 0 || t > 4) return;
     QTreeView* tree = TreeView1[size_t(t)];
+    // The runs hang under the root: their texts are the few the tree shows
+    // at every opening, and the deeper nodes' texts are whole in their tooltips.
+    const std::span<const qint32> runs = LogTabs[size_t(t)].Children(0);
+    std::vector<QString> texts;
+    texts.reserve(runs.size());
+    for (const qint32 run : runs) texts.push_back(LogTabs[size_t(t)].NodeText(run));
+    // Only the widest texts are sized as the tree sizes its items (tens of
+    // thousands of runs would take it a noticeable while), one of each
+    // width: an item's width follows from its text's.
+    std::function<void()> breath;
+    if (breathe) breath = [&breathe] { breathe(qint32(LogLines.size()) - 1); };
+    const std::vector<qreal> widths = TextWidths(tree->font(), texts, breath);
+    const qreal widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    std::vector<qreal> sized;
     QStyleOptionViewItem option;
     option.initFrom(tree);
     int needed = 0;
-    // The runs hang under the root: their texts are the few the tree shows
-    // at every opening, and the deeper nodes' texts are whole in their tooltips.
-    for (const qint32 run : LogTabs[size_t(t)].Children(0)) {
-        const QModelIndex node = TreeModels[size_t(t)]->NodeIndex(run);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        // Room for where the item's layout rounds otherwise.
+        if (widths[r] < widest - 2 || std::find(sized.begin(), sized.end(), widths[r]) != sized.end()) continue;
+        sized.push_back(widths[r]);
+        const QModelIndex node = TreeModels[size_t(t)]->NodeIndex(runs[r]);
         const int right = tree->visualRect(node).left() + tree->horizontalScrollBar()->value() +
                           tree->itemDelegateForIndex(node)->sizeHint(option, node).width();
         needed = std::max(needed, right);

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +37,7 @@
 #include <QWindow>
 
 #include <random>
+#include <span>
 
 namespace {
 using testworld::Fixture;
@@ -142,6 +144,29 @@ TEST(LogWindowLoad, EachTabOpensAtItsNewestRun) {
     QApplication::processEvents();
     EXPECT_EQ(w.ListView1[4]->indexAt(QPoint(2, 2)).row(),
               LogTabs[4].Nodes[size_t(LogTabs[4].Children(0).back())].TagRow - 1);
+}
+
+TEST(LogWindowLoad, EveryRunOfALargeLogShowsWholeInTheTree) {
+    // Thousands of runs, their texts measured on several threads: the tree
+    // pane is as wide as the widest of them needs.
+    const QString path = RunsLog("runs.log", 6000, 3);
+    EnvLogFrm w;
+    LoadShown(w, path);
+    QTreeView* tree = w.TreeView1[0];
+    const std::span<const qint32> runs = LogTabs[0].Children(0);
+    ASSERT_EQ(runs.size(), 6000u);
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    int widest = 0;
+    for (const qint32 run : runs) {
+        const QModelIndex node = w.TreeModels[0]->NodeIndex(run);
+        widest = std::max(
+            widest, tree->visualRect(node).left() + tree->itemDelegateForIndex(node)->sizeHint(option, node).width());
+    }
+    EXPECT_LE(widest, tree->viewport()->width());
+    // No wider than that needs: the frame, a scroll bar's room and a few pixels.
+    EXPECT_LE(tree->width(), widest + 2 * tree->frameWidth() +
+                                 tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree) + 5);
 }
 
 TEST(LogWindowLoad, TheListsKeysGoByWholeLines) {
