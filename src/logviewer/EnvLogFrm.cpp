@@ -92,8 +92,8 @@ qint32 FindRow(const LogTab& tab, qint32 first, const MessageFinder& finder) {
 
 // The width of each text in the font, shaped as a view lays it out. A long
 // list is measured on the workers, each stretch with a font of its own (a
-// font keeps its shaping data for the thread that uses it); breathe is
-// called on this thread meanwhile.
+// font keeps its shaping data for the thread that uses it); this thread
+// only breathes meanwhile.
 std::vector<qreal> TextWidths(const QFont& font, const std::vector<QString>& texts,
                               const std::function<void()>& breathe) {
     constexpr size_t kTextsPerStretch = 500;
@@ -113,6 +113,8 @@ std::vector<qreal> TextWidths(const QFont& font, const std::vector<QString>& tex
     }
     WorkerPool pool(std::min(UsableProcessorCount(), int(stretches)), "text widths");
     WorkerRun how;
+    // On a busy machine a thread that works beside the pool's breathes late.
+    how.callerWorks = false;
     if (breathe)
         how.breathe = [&breathe] {
             breathe();
