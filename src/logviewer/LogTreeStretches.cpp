@@ -1,0 +1,290 @@
+// The fill of a large tab in stretches of whole runs on several threads,
+// joined into the tree one thread makes.
+#include "logviewer/FreshMemory.h"
+#include "logviewer/LogLines.h"
+#include "logviewer/LogRules.h"
+#include "logviewer/LogTree.h"
+#include "logviewer/LogTreeInternal.h"
+#include "logviewer/LogTreePool.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <utility>
+#include <vector>
+
+using namespace logtree;
+
+namespace {
+// How many threads a large fill takes in all: as many as the processors
+// the program may run on, from three on (on two, the scan and the join
+// cost about what the second thread saves).
+int FillThreads() {
+    if (ParallelFill.Threads > 0) return ParallelFill.Threads;
+    const int processors = UsableProcessors();
+    return processors >= 3 ? processors : 1;
+}
+}  // namespace
+
+namespace logtree {
+// Whether a fill of n lines may take stretches, as far as its size, the
+// threads and the rules tell (the lines' matches tell the rest).
+bool MayFillInStretches(const FillWith& with, size_t n) {
+    if (FillThreads() < 2 || n < size_t(std::max<qint32>(ParallelFill.Lines, 2))) return false;
+    for (size_t r = 1; r < LogRules.size(); ++r) {
+        const DisplayPlan* plan = with.set.rules[r].Display.get();
+        if (plan && (plan->NamesPolicyShare() || (plan->HasMarks() && LogRules[r].Level <= 0))) return false;
+    }
+    return true;
+}
+
+// Fills a large tab in stretches of whole runs on several threads: the
+// lines list[0] to list[n - 1] (lines 1 to n without a list), whose rules
+// and class phrases the share holds. The first stretch is filled into the
+// tab itself, by `first` on this thread, the others each into a tab of its
+// own, which are then moved after it. Returns No where the tab is to be
+// filled on one thread (nothing changed yet), Stopped where a breath
+// (breathe(line), false to stop) asked to stop: the tab is then left empty
+// and every thread has ended.
+//
+// Why the stretches make the one fill's tree: a line whose first rule
+// places its node at depth 0 (a level of 0 or less, no class open after
+// its phrase) hangs that node under the root and leaves the fill at depth
+// 1 with it, whatever came before: the parent text of a rule at depth 0
+// adds no node, and the levels above 1 are read only after they are made
+// again. The class state at depth 0 is the same whatever came before too.
+// So a stretch begun at such a line, with the fill's state at its start,
+// makes the same nodes as the one fill there, but for their numbers, rows
+// and the root's count of children, which the join adds. What a stretch's
+// node texts read is the stretch's own tab, the lines and the rules, but
+// for two things that reach across runs, which keep the fill on one
+// thread: a rule at depth 0 whose marks write into the root's text, and a
+// GPO named by its GUID (&POLSHARE&: the names looked up before its line).
+Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* list, size_t n,
+                          const std::function<bool(qint32)>& breathe, PagesAhead& pages) {
+    if (!MayFillInStretches(with, n)) return Stretched::No;
+    const int threads = FillThreads();
+    const auto lineAt = [list](size_t k) { return list ? list[k] : qint32(k + 1); };
+    const auto planOf = [&](qint32 r) { return with.set.rules[size_t(r)].Display.get(); };
+    bool namesPolicy = false;
+    for (size_t r = 1; r < LogRules.size(); ++r)
+        if (const DisplayPlan* plan = planOf(qint32(r))) namesPolicy = namesPolicy || plan->NamesPolicy();
+    LogTab& tab = first.tab;
+    const auto stopped = [&] {
+        pages.Stop();
+        tab = LogTab();
+        return Stretched::Stopped;
+    };
+
+    // Where a stretch may begin (as above), and the parameters of the
+    // lines' &POL& texts, in chunks on the threads: each chunk's lines with
+    // a class phrase, its lines whose first rule has a level of 0 or less,
+    // and its parameters in the order they first stand there. A line not
+    // matched yet is matched by the fill, which keeps it in the share: then
+    // one thread fills the tab.
+    struct Scan {
+        bool unmatched = false;
+        std::vector<std::pair<size_t, int>> phrases;
+        std::vector<size_t> atZero;
+        std::vector<QString> parameters;
+    };
+    const TabFillShare& share = *with.share;
+    const size_t chunks = std::min(n, size_t(threads) * 4);
+    std::vector<Scan> scans(chunks);
+    std::atomic<bool> stop{false};
+    FillThreadPool pool(threads);
+    {
+        const auto scan = [&](size_t c, bool caller) {
+            Scan& out = scans[c];
+            QSet<QString> seen;
+            for (size_t k = c * n / chunks, end = (c + 1) * n / chunks; k < end; ++k) {
+                const qint32 i = lineAt(k);
+                const qint32 known = share.MatchAt[size_t(i)];
+                if (known < 0) {
+                    out.unmatched = true;
+                    break;
+                }
+                if ((known & 3) != kNoClassPhrase) out.phrases.emplace_back(k, known & 3);
+                const qint32* hits = share.Rules.data() + (known >> 2);
+                if (*hits == 0) continue;
+                if (LogRules[size_t(*hits)].Level <= 0) out.atZero.push_back(k);
+                if (!namesPolicy) continue;
+                for (; *hits != 0; ++hits)
+                    if (const DisplayPlan* plan = planOf(*hits); plan && plan->NamesPolicy()) {
+                        QString parameter = ParameterOf(i, CutOf(LogRules[size_t(*hits)])).toString();
+                        if (!seen.contains(parameter)) {
+                            seen.insert(parameter);
+                            out.parameters.push_back(std::move(parameter));
+                        }
+                    }
+            }
+            // (This thread may take many chunks while the others start.)
+            return !caller || breathe(lineAt(0));
+        };
+        if (!pool.Run(
+                chunks, stop, [] { return true; }, scan, [&] { return breathe(lineAt(0)); }))
+            return stopped();
+    }
+    // The class state, line after line of those with a phrase: a line at
+    // depth 0 after its phrase may begin a stretch.
+    std::vector<size_t> starts;
+    {
+        ClassState classes;
+        for (const Scan& chunk : scans) {
+            if (chunk.unmatched) return Stretched::No;
+            auto phrase = chunk.phrases.begin();
+            const auto noteUpTo = [&](size_t k) {
+                for (; phrase != chunk.phrases.end() && phrase->first <= k; ++phrase)
+                    classes.Note(phrase->second, lineAt(phrase->first));
+            };
+            for (const size_t k : chunk.atZero) {
+                noteUpTo(k);
+                if (k > 0 && classes.depth == 0) starts.push_back(k);
+            }
+            noteUpTo(n);
+        }
+    }
+    // A few stretches a thread, so that one slower than the others (this
+    // one breathes) leaves the rest to them.
+    const size_t wanted = size_t(threads) * 4;
+    std::vector<size_t> cuts{0};
+    for (size_t j = 1; j < wanted; ++j) {
+        const auto at = std::lower_bound(starts.begin(), starts.end(), std::max(cuts.back() + 1, j * n / wanted));
+        if (at == starts.end()) break;
+        cuts.push_back(*at);
+    }
+    cuts.push_back(n);
+    const size_t parts = cuts.size() - 1;
+    if (parts < 2) return Stretched::No;
+    // From here the fill is this one; the thread that makes pages ahead of
+    // the first stretch gives way to the fill's own threads.
+    pages.Stop();
+    // The stretches filled so far; a breath names the end of one more.
+    std::atomic<size_t> filled{0};
+    const auto breath = [&] { return breathe(lineAt(cuts[std::min(filled.load() + 1, parts)] - 1)); };
+
+    // The GPOs' names. The one fill looks up each parameter its &POL& texts
+    // meet in the lines' order (the cache unchanged by one it has looked up
+    // before), so only the first place of each matters: each chunk's
+    // parameters in the order they first stand there are looked up here,
+    // chunk after chunk, as ResolvePolicy looks them up for the one fill.
+    // The cache then holds an entry for every path the stretches name, and
+    // entries are only ever added at its end, so the first entry a path
+    // finds now is the one it found at its line: the stretches only read
+    // the cache, and neither add to it nor ask the directory.
+    for (const Scan& chunk : scans)
+        for (const QString& parameter : chunk.parameters) {
+            ResolvePolicy(parameter);
+            // (A name not met yet is asked of the directory: the windows breathe between them.)
+            if (!breath()) return stopped();
+        }
+    scans.clear();
+
+    // The stretches read the lines, the rules, the share and the cache, and
+    // write their own tabs only. The threads with no stretch left make the
+    // tab's room present while others still fill (only asking the system
+    // for the pages: this thread may be writing there), in steps from its
+    // start; what is left is faulted in by the join.
+    const std::shared_ptr<const NodeTextRules> textRules = tab.TextRules;
+    std::vector<LogTab> tabs(parts);  // [0]: the tab itself
+    std::vector<std::pair<const char*, const char*>> room;
+    {
+        constexpr size_t kStep = size_t(4) << 20;
+        const auto steps = [&](const auto& v) {
+            const auto* from = reinterpret_cast<const char*>(v.data());
+            const auto* end = reinterpret_cast<const char*>(v.data() + v.capacity());
+            for (; from < end; from += std::min<size_t>(kStep, size_t(end - from)))
+                room.emplace_back(from, from + std::min<size_t>(kStep, size_t(end - from)));
+        };
+        steps(tab.Nodes);
+        steps(tab.RowLines);
+        steps(tab.RowRules);
+        steps(tab.ChildStart);
+        steps(tab.ChildNodes);
+    }
+    const auto fillStretch = [&](size_t s, const auto& between) {
+        LogTab& part = tabs[s];
+        BeginTab(part, cuts[s + 1] - cuts[s]);
+        part.TextRules = textRules;
+        TabFiller filler(with, part);
+        for (size_t k = cuts[s]; k < cuts[s + 1]; ++k) {
+            if (((k + 1) & 1023) == 0 && !between(k)) return false;
+            filler.Place(lineAt(k));
+        }
+        return true;
+    };
+    // This thread fills the first stretch, breathing as the one fill does
+    // between its lines; then each thread takes the next stretch left, then
+    // the next step of room to make present.
+    const auto fillFirst = [&] {
+        for (size_t k = 0; k < cuts[1]; ++k) {
+            if (((k + 1) & 1023) == 0 && !breathe(lineAt(k))) return false;
+            first.Place(lineAt(k));
+        }
+        ++filled;
+        return true;
+    };
+    const auto fill = [&](size_t k, bool caller) {
+        if (k + 1 < parts) {
+            const bool whole = caller
+                                   ? fillStretch(k + 1, [&](size_t at) { return breathe(lineAt(at)); })
+                                   : fillStretch(k + 1, [&](size_t) { return !stop.load(std::memory_order_relaxed); });
+            if (whole) ++filled;
+            return whole;
+        }
+        const size_t r = k + 1 - parts;
+        if (!stop.load(std::memory_order_relaxed) && filled.load() < parts)
+            PopulateForWriting(room[r].first, room[r].second);
+        return true;
+    };
+    if (!pool.Run(parts - 1 + room.size(), stop, fillFirst, fill, breath)) return stopped();
+
+    // The join: the stretches' nodes numbered on from the tab's, their rows
+    // after its rows, the root's children after its children.
+    std::vector<size_t> nodeBase(parts), rowBase(parts);
+    std::vector<qint32> rootBase(parts);
+    size_t nodes = tab.Nodes.size(), rows = size_t(tab.RowCount());
+    qint32 rootChildren = tab.Nodes[0].ChildCount;
+    for (size_t s = 1; s < parts; ++s) {
+        nodeBase[s] = nodes - 1;
+        rowBase[s] = rows;
+        rootBase[s] = rootChildren;
+        nodes += tabs[s].Nodes.size() - 1;
+        rows += size_t(tabs[s].RowCount());
+        rootChildren += tabs[s].Nodes[0].ChildCount;
+    }
+    // (Hundreds of thousands of nodes made and the rows' room: a breath after each.)
+    tab.Nodes.resize(nodes);
+    if (!breath()) return stopped();
+    tab.RowLines.resize(rows + 1);
+    tab.RowRules.resize(rows + 1);
+    if (!breath()) return stopped();
+    tab.Nodes[0].ChildCount = rootChildren;
+    const auto move = [&](size_t k, bool caller) {
+        LogTab& part = tabs[k + 1];
+        const qint32 nodeOffset = qint32(nodeBase[k + 1]), rowOffset = qint32(rowBase[k + 1]);
+        LogTreeNode* to = tab.Nodes.data() + nodeBase[k + 1];
+        for (size_t m = 1; m < part.Nodes.size(); ++m) {
+            LogTreeNode& node = to[m];
+            node = std::move(part.Nodes[m]);
+            if (node.Parent == 0)
+                node.RowInParent += rootBase[k + 1];
+            else
+                node.Parent += nodeOffset;
+            node.TagRow += rowOffset;
+        }
+        std::copy(part.RowLines.begin() + 1, part.RowLines.end(), tab.RowLines.begin() + (rowOffset + 1));
+        std::copy(part.RowRules.begin() + 1, part.RowRules.end(), tab.RowRules.begin() + (rowOffset + 1));
+        part = LogTab();
+        return !caller || breath();
+    };
+    // (A stop asked for meanwhile leaves the join unfinished: the tab is then emptied.)
+    const bool going = pool.Run(
+        parts - 1, stop, [] { return true; }, move, breath);
+    if (!going) return stopped();
+    LastFillStretches = int(parts);
+    return Stretched::Filled;
+}
+}  // namespace logtree
