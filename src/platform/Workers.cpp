@@ -48,7 +48,8 @@ void WorkerThread::Join() {
 WorkerThread TryStartWorker(const char* name, std::function<void()> job) {
     WorkerThread worker;
     try {
-        if (WorkerThreadsRefused) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        if (WorkerThreadsRefused)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         worker.thread_ = std::thread(std::move(job));
     } catch (const std::system_error&) {
         return worker;
