@@ -5,6 +5,7 @@
 #include "acquisition/GpoModel.h"
 #include "acquisition/Links.h"
 #include "acquisition/LoadControl.h"
+#include "foundation/EventLoop.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
@@ -24,7 +25,6 @@
 #include "runstate/ExtensionTable.h"
 #include "scanning/Module1.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -573,7 +573,7 @@ void PingDomainComputers(short d, QStringList& lines) {
     how.callerWorks = false;
     how.breathEvery = std::chrono::milliseconds(10);
     how.breathe = [] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        LetEventsRun(50);
         return true;
     };
     pool.Run(
