@@ -115,9 +115,8 @@ TEST(Workers, RefusedThreadsLeaveTheWorkToTheCaller) {
         how.callerWorks = c.callerWorks;
         how.breathEvery = std::chrono::milliseconds(0);
         how.breathe = [&] { return ++breaths <= c.breathsAllowed; };
-        EXPECT_EQ(pool.Run(
-                      10, [&](size_t) { ranOn.push_back(std::this_thread::get_id()); }, how),
-                  c.finishes);
+        const auto item = [&](size_t) { ranOn.push_back(std::this_thread::get_id()); };
+        EXPECT_EQ(pool.Run(10, item, how), c.finishes);
         EXPECT_EQ(ranOn, std::vector<std::thread::id>(c.finishes ? 10 : 4, std::this_thread::get_id()));
         // Between items, the caller's thread still breathes.
         EXPECT_GE(breaths, c.finishes ? 9 : 4);
