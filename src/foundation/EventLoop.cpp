@@ -16,9 +16,8 @@ public:
     Deeper(const Deeper&) = delete;
     Deeper& operator=(const Deeper&) = delete;
 };
-}  // namespace
 
-void LetEventsRun(int maxMilliseconds, std::source_location at) {
+void RunEvents(QEventLoop::ProcessEventsFlags flags, int maxMilliseconds, const std::source_location& at) {
     if (!QCoreApplication::instance()) return;
     const Deeper deeper;
     if (gDepth > 1 && !DebugLogFile.isEmpty()) {
@@ -28,9 +27,16 @@ void LetEventsRun(int maxMilliseconds, std::source_location at) {
             QStringLiteral("Events let run inside an event, depth %1, at %2:%3").arg(gDepth).arg(file).arg(at.line()));
     }
     if (maxMilliseconds > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, maxMilliseconds);
+        QCoreApplication::processEvents(flags, maxMilliseconds);
     else
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(flags);
 }
+}  // namespace
+
+void LetEventsRun(int maxMilliseconds, std::source_location at) {
+    RunEvents(QEventLoop::AllEvents, maxMilliseconds, at);
+}
+
+void LetEventsRunWithoutInput(std::source_location at) { RunEvents(QEventLoop::ExcludeUserInputEvents, 0, at); }
 
 int EventLoopDepth() { return gDepth; }

@@ -10,6 +10,9 @@
 // Handles the events waiting (for at most maxMilliseconds more when
 // positive, as long as events keep coming); nothing without an application.
 void LetEventsRun(int maxMilliseconds = 0, std::source_location at = std::source_location::current());
+// As LetEventsRun, the user's clicks and keys left waiting: the windows
+// repaint while no command can start.
+void LetEventsRunWithoutInput(std::source_location at = std::source_location::current());
 
 // How many calls of LetEventsRun are under way: 0 outside them, 1 inside
 // one, 2 inside a call made by an event handled in one, and so on.

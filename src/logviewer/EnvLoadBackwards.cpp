@@ -1,5 +1,6 @@
 #include "logviewer/EnvLoadBackwards.h"
 
+#include "foundation/EventLoop.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
@@ -8,7 +9,6 @@
 #include "platform/Text.h"
 
 #include <QAbstractTableModel>
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -455,7 +455,7 @@ bool EnvLoadBackwards::Breathe(qint64 done, qint64 total) {
                                          : 0);
         // Repainted at every breath: the bar skips steps smaller than its chunks.
         ProgressBar1->update();
-        QCoreApplication::processEvents();
+        LetEventsRun();
         sinceBreath_.start();
     }
     return CancelFlag == VbFalse;

@@ -1,5 +1,6 @@
 #include "logviewer/EnvLogFrm.h"
 
+#include "foundation/EventLoop.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/ListColumns.h"
 #include "foundation/OKGeneral.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
@@ -753,7 +753,7 @@ void EnvLogFrm::FillRestOfTabs(TabFillShare* share) {
     QElapsedTimer sinceBreath;
     const auto breathe = [this, &sinceBreath](qint32) {
         if (!sinceBreath.isValid() || sinceBreath.elapsed() >= 30) {
-            QCoreApplication::processEvents();
+            LetEventsRun();
             sinceBreath.start();
         }
         return !stopRest_;

@@ -1,5 +1,6 @@
 #include "logviewer/EnvLogFrmLoad.h"
 
+#include "foundation/EventLoop.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
@@ -16,9 +17,7 @@
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -213,16 +212,16 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
             breathe = [dialog](qint64 done, qint64 total) { return dialog->Breathe(done, total); };
             // The read's last slice ran up to here: the windows repaint and
             // Cancel answers before the parse's first stretch begins.
-            QCoreApplication::processEvents();
+            LetEventsRun();
         } else {
             breathe = [&sinceBreath](qint64, qint64) {
                 if (sinceBreath.elapsed() >= kBreathMilliseconds) {
-                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                    LetEventsRunWithoutInput();
                     sinceBreath.start();
                 }
                 return true;
             };
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            LetEventsRunWithoutInput();
             sinceBreath.start();
         }
         ParseReadLogs(matches, breathe);
@@ -234,7 +233,7 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
         ShowModal(&dialog);
         // The window shows what the load made before the dialog and its
         // list of starts (tens of thousands in a large log) are freed.
-        if (finished) QCoreApplication::processEvents();
+        if (finished) LetEventsRun();
     }
     if (!finished) finish(nullptr);
     return true;
