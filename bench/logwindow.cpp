@@ -295,9 +295,10 @@ WindowLoad ShownWindowLoad(const QString& path) {
 // read keeps the lines read so far, which are then parsed and shown). A
 // user's press waits, on top, for the load's next look at the events: the
 // longest stretch without one is max_blocked_ms of the first-screen case.
-// -1 when the load never reached the phase.
+// gone: to the loading dialog closed. -1 when the load never reached the
+// phase.
 double CancelSeconds(const QString& path, const std::function<bool(EnvLoadBackwards&)>& reached,
-                     double* stopped = nullptr) {
+                     double* stopped = nullptr, double* gone = nullptr) {
     auto world = FreshWorld();
     StartLoad({});
     auto& ui = static_cast<ScriptedUi&>(CurrentUi());
@@ -306,6 +307,13 @@ double CancelSeconds(const QString& path, const std::function<bool(EnvLoadBackwa
     ui.AnswerModal(
         [&](QDialog* d) {
             auto* loading = static_cast<EnvLoadBackwards*>(d);
+            // (The reading's end is the dialog's end too, when the read was cut short.)
+            QObject::connect(loading, &QDialog::finished, loading, [&] {
+                if (!wasPressed) return;
+                const double t = Between(pressed, Clock::now());
+                if (gone && *gone < 0) *gone = t;
+                if (stopped && *stopped < 0) *stopped = t;
+            });
             QTimer look;
             look.setInterval(0);
             QObject::connect(&look, &QTimer::timeout, [&, loading] {
@@ -454,15 +462,18 @@ void BM_LogWindowCancel(benchmark::State& state) {
          }},
     };
     std::map<std::string, double> worst;
-    double readStop = -1;
+    double readStop = -1, readGone = -1;
     for (auto _ : state) {
         double longest = 0;
         for (const auto& [name, reached] : phases) {
-            double stopped = -1;
+            double stopped = -1, gone = -1;
             const bool reading = std::string(name) == "cancel_reading_to_shown_ms";
-            const double t = CancelSeconds(path, reached, reading ? &stopped : nullptr);
+            const double t = CancelSeconds(path, reached, reading ? &stopped : nullptr, reading ? &gone : nullptr);
             if (t < 0) state.SkipWithError((std::string("the press never landed: ") + name).c_str());
-            if (reading) readStop = std::max(readStop, stopped);
+            if (reading) {
+                readStop = std::max(readStop, stopped);
+                readGone = std::max(readGone, gone);
+            }
             worst[name] = std::max(worst[name], t);
             longest = std::max(longest, t);
         }
@@ -470,6 +481,7 @@ void BM_LogWindowCancel(benchmark::State& state) {
     }
     state.counters["file_MB"] = mb;
     state.counters["cancel_reading_stops_ms"] = readStop * 1000;
+    state.counters["cancel_reading_dialog_gone_ms"] = readGone * 1000;
     for (const auto& [name, t] : worst) state.counters[name] = t * 1000;
     state.counters["target_ms"] = 500;
 }

@@ -5,6 +5,7 @@
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/Snapshot.h"
 #include "acquisition/ViewerServices.h"
+#include "foundation/EventLoop.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -271,7 +271,7 @@ bool LocCopyADM(const QString& archiveFolder) {
         const QStringList files = ListFiles(source + QStringLiteral("*.adm"));
         if (files.isEmpty()) continue;
         if (!shown || sinceProgress.elapsed() > 1000) {
-            if (QCoreApplication::instance()) QCoreApplication::processEvents();
+            LetEventsRun();
             Progress(QStringLiteral("Saving ADM files for ") + gpo.RootDirectory + gpo.GUID, true);
             sinceProgress.start();
             shown = true;

@@ -9,6 +9,7 @@
 #include "acquisition/PolicyInfo.h"
 #include "acquisition/Snapshot.h"
 #include "acquisition/ViewerServices.h"
+#include "foundation/EventLoop.h"
 #include "foundation/OKGeneral.h"
 #include "platform/Directory.h"
 #include "platform/Paths.h"
@@ -16,14 +17,8 @@
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
 
-#include <QCoreApplication>
-
 namespace {
 const bool kRegisteredLoadDataSet = KeepStartValues(SourceFolder, DataSetDescription, DataSetADMXSource);
-
-void Pump() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
-}
 
 void StatusLoadDataSet(const QString& text) { LoadWindow().ShowStatus(text); }
 
@@ -33,10 +28,10 @@ void SetGpoCount(short k) { NumGPO[k] = qint32(GPOs.size()) - 1 - FirstGPO[k]; }
 void RunLoadSteps(short k, const QString& folder) {
     LoadPolicies(k, folder);
     SetGpoCount(k);
-    Pump();
+    LetEventsRun();
     if (!CancelFlag) {
         LoadPolicyInfo(k, folder);
-        Pump();
+        LetEventsRun();
         if (!CancelFlag && !DirectoryLost) LoadLinks(k, folder);
     }
 }

@@ -3,6 +3,7 @@
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/PolicyInfo.h"
+#include "foundation/EventLoop.h"
 #include "foundation/ListColumns.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -245,7 +245,7 @@ bool LoadingData::WaitingForServer(const QString& server, int waitedMs, int limi
             : server;
     ShowStatus(QStringLiteral("Waiting for %1 (%2 s of %3 s)...").arg(name).arg(waitedMs / 1000).arg(limitMs / 1000));
     // The buttons act while the controller keeps its answer.
-    QCoreApplication::processEvents();
+    LetEventsRun();
     return !waitCancelled_ && !CancelFlag;
 }
 
@@ -294,8 +294,8 @@ void LoadingData::Timer1_Timer() {
         QApplication::restoreOverrideCursor();
         busyCursor_ = false;
     }
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    LetEventsRun();
+    LetEventsRun();
     if (unloaded_) return;
 
     if (ShowWizardAtStart || TaskWizardRunning) {

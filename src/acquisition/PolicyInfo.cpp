@@ -6,6 +6,7 @@
 #include "acquisition/LoadControl.h"
 #include "acquisition/SecurityFilter.h"
 #include "acquisition/Snapshot.h"
+#include "foundation/EventLoop.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/sid.h"
@@ -15,7 +16,6 @@
 #include "platform/Ui.h"
 #include "runstate/ExtensionTable.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
@@ -23,10 +23,6 @@
 
 namespace {
 const bool kRegisteredPolicyInfo = KeepStartValues(LoadErrorReported);
-
-void PumpPolicyInfo() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
-}
 
 // A GUID in its braced form: "{", 36 characters without braces, "}".
 bool IsBracedGuid(QStringView text) {
@@ -219,8 +215,8 @@ void LoadPolicyInfo(short k, const QString& folder) {
         }
         for (const DirectoryObject& child : children) {
             if (!tested || sinceTest.elapsed() > 1000) {
-                PumpPolicyInfo();
-                PumpPolicyInfo();
+                LetEventsRun();
+                LetEventsRun();
                 if (CancelFlag) {
                     finish();
                     return;

@@ -2,6 +2,7 @@
 
 #include "admx/ADMXCatalogue.h"
 #include "admx/A_LoadADML.h"
+#include "foundation/EventLoop.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -10,7 +11,6 @@
 #include "templatemodel/TemplateModel.h"
 #include "writers/SaveADMX.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
@@ -322,7 +322,7 @@ ADMLLoadResult LoadADMLLanguages(TemplateTreeHost& editorTree) {
                     result.ComponentsRemoved = true;
                 }
                 if (sinceEvents.elapsed() >= 100) {
-                    QCoreApplication::processEvents();
+                    LetEventsRun();
                     sinceEvents.restart();
                 }
             }

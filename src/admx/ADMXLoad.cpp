@@ -7,14 +7,13 @@
 #include "admx/A_LoadADML.h"
 #include "admx/A_LoadADMX.h"
 #include "admx/ReaderDiscipline.h"
+#include "foundation/EventLoop.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Paths.h"
 #include "runstate/StartupState.h"
 #include "templatemodel/PolicySetLoader.h"
 #include "templatemodel/TemplateModel.h"
 #include "templatemodel/TreeImages.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -49,7 +48,7 @@ public:
     void Pump() {
         const Clock::time_point now = Clock::now();
         if (pumped_ && now - last_ < kInterval) return;
-        QCoreApplication::processEvents();
+        LetEventsRun();
         pumped_ = true;
         last_ = Clock::now();
     }

@@ -1,13 +1,12 @@
 #include "foundation/MyFileHandler.h"
 
+#include "foundation/EventLoop.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
-
-#include <QCoreApplication>
 
 namespace {
 const bool kRegisteredMyFileHandlerLaunch =
@@ -16,7 +15,7 @@ const bool kRegisteredMyFileHandlerLaunch =
 // Without a process monitor (a program that installs none) the wait still
 // ends only with the process, keeping the event loop alive meanwhile.
 void WaitWithoutMonitor(quint32 handle) {
-    while (WaitForSingleObject(handle, 100) == WAIT_TIMEOUT) QCoreApplication::processEvents();
+    while (WaitForSingleObject(handle, 100) == WAIT_TIMEOUT) LetEventsRun();
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
 #include "platform/Wiring.h"
+#include "platform/Workers.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -19,8 +20,6 @@
 #include <deque>
 #include <limits>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -189,13 +188,10 @@ public:
     // false (the block not taken) when no thread can be had.
     bool Hand(int fd, TraceBlock& block) {
         std::unique_lock lock(mutex_);
-        if (!thread_.joinable()) {
+        if (!thread_.Started()) {
             stop_ = false;
-            try {
-                thread_ = std::thread([this] { Run(); });
-            } catch (const std::system_error&) {
-                return false;
-            }
+            thread_ = TryStartWorker("trace-write", [this] { Run(); });
+            if (!thread_.Started()) return false;
         }
         // A few blocks ahead at most: the loop waits for the disk beyond that.
         taken_.wait(lock, [this] { return queue_.size() < kAhead; });
@@ -214,11 +210,11 @@ public:
     void Finish() {
         {
             std::lock_guard lock(mutex_);
-            if (!thread_.joinable()) return;
+            if (!thread_.Started()) return;
             stop_ = true;
         }
         handed_.notify_one();
-        thread_.join();
+        thread_.Join();
         spare_.clear();
     }
 
@@ -251,7 +247,7 @@ private:
     std::condition_variable handed_, taken_;
     std::deque<Handed> queue_;
     std::vector<TraceBlock> spare_;
-    std::thread thread_;
+    WorkerThread thread_;
     bool stop_ = false;
 };
 BlockWriter gWriter;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -28,10 +27,10 @@ ParsedXMLFile Parsed(const QString& path, bool look, std::optional<XMLFileBytes>
 }  // namespace
 
 size_t XMLParseAhead::WorkerCount() {
-    // Asked once: the question reads the system's files.
-    static const unsigned cores = std::thread::hardware_concurrency();
+    // Asked once: a load asks for every file it queues.
+    static const int cores = UsableProcessorCount();
     // One core stays with the loader.
-    return std::clamp<size_t>(cores > 1 ? cores - 1 : 1, 1, kMostWorkers);
+    return std::clamp<size_t>(cores > 1 ? size_t(cores - 1) : 1, 1, kMostWorkers);
 }
 
 XMLParseAhead::XMLParseAhead(size_t window) : window_(std::max<size_t>(window, 1)) {}
@@ -42,7 +41,7 @@ XMLParseAhead::~XMLParseAhead() {
         stop_ = true;
     }
     work_.notify_all();
-    for (std::thread& t : workers_) t.join();
+    for (WorkerThread& t : workers_) t.Join();
 }
 
 void XMLParseAhead::WakeWorkers(bool waiting) {
@@ -84,13 +83,13 @@ void XMLParseAhead::Queue(const QString& fileName, const QString& linuxPath, boo
     it.read = std::move(read);
     // Workers start as files come, so a load of one file starts one.
     if (workers_.size() < WorkerCount() && workers_.size() < items_.size() && !noMoreWorkers_) {
-        try {
-            workers_.emplace_back([this] { Work(); });
+        WorkerThread worker = TryStartWorker("xml-parse", [this] { Work(); });
+        if (worker.Started()) {
+            workers_.push_back(std::move(worker));
             return;
-        } catch (const std::system_error&) {
-            // No thread to be had: the loader parses what no worker has started.
-            noMoreWorkers_ = true;
         }
+        // No thread to be had: the loader parses what no worker has started.
+        noMoreWorkers_ = true;
     }
     if (idle_ > 0 && Startable()) work_.notify_one();
 }

@@ -8,6 +8,7 @@
 // At most `window` files are held parsed and not yet taken, so memory stays
 // bounded however many files are queued.
 #include "foundation/A_MyXML_2.h"
+#include "platform/Workers.h"
 
 #include <QString>
 
@@ -15,7 +16,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 class XMLParseAhead {
@@ -79,7 +79,7 @@ private:
     size_t start_ = 0;                                 // the first item no one has started
     bool stop_ = false;
     bool noMoreWorkers_ = false;  // the system refused a thread
-    std::vector<std::thread> workers_;
+    std::vector<WorkerThread> workers_;
 };
 
 // LoadXMLFile, taking the file from the pool when it queued it; the

@@ -1,5 +1,6 @@
 #include "logviewer/EnvLoadBackwards.h"
 
+#include "foundation/EventLoop.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
@@ -8,7 +9,6 @@
 #include "platform/Text.h"
 
 #include <QAbstractTableModel>
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -347,7 +347,11 @@ void EnvLoadBackwards::StartNextLog() {
             DebugLog(QStringLiteral("UnLoading EnvLoadbackwards"));
             Timer1->stop();
             allRead_ = true;
-            if (AfterRead) {
+            if (AfterRead && readCancelled_) {
+                // What was read is shown at once: the dialog goes first, the
+                // lines read are parsed and shown after it.
+                CancelFlag = VbFalse;
+            } else if (AfterRead) {
                 ShowLastListed();
                 finishing_ = true;
                 const auto finished = qScopeGuard([this] { finishing_ = false; });
@@ -412,6 +416,7 @@ void EnvLoadBackwards::Timer1_Timer() {
     const auto show = qScopeGuard([this] { ShowLastListed(); });
     if (LimitReached()) StopBackwards();
     if (!BackwardsFileOpen || CancelFlag != VbFalse) {
+        if (CancelFlag != VbFalse) readCancelled_ = true;
         StartNextLog();
         return;
     }
@@ -450,7 +455,7 @@ bool EnvLoadBackwards::Breathe(qint64 done, qint64 total) {
                                          : 0);
         // Repainted at every breath: the bar skips steps smaller than its chunks.
         ProgressBar1->update();
-        QCoreApplication::processEvents();
+        LetEventsRun();
         sinceBreath_.start();
     }
     return CancelFlag == VbFalse;

@@ -103,7 +103,8 @@ public:
 
     // Runs once every file has been read, before the dialog unloads itself:
     // the parse and the fill of the window, which call Breathe as they go,
-    // so the windows repaint and Cancel answers while they run.
+    // so the windows repaint and Cancel answers while they run. Not after a
+    // read that Cancel cut short: the dialog then unloads itself at once.
     std::function<void()> AfterRead;
     // Inside AfterRead: every few hundredths of a second the progress bar
     // shows `done` of `total` and the windows repaint and the buttons answer.
@@ -121,6 +122,8 @@ private:
     void ShowLastListed();
 
     bool allRead_ = false;
+    // Cancel stopped a file's read.
+    bool readCancelled_ = false;
     // AfterRead is running: the close box asks to stop instead of closing.
     bool finishing_ = false;
     QElapsedTimer sinceBreath_;

@@ -1,5 +1,6 @@
 #include "logviewer/EnvLogFrm.h"
 
+#include "foundation/EventLoop.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/ListColumns.h"
 #include "foundation/OKGeneral.h"
@@ -12,18 +13,21 @@
 #include "logviewer/LogLines.h"
 #include "logviewer/LogRules.h"
 #include "logviewer/LogTree.h"
+#include "platform/EndProgram.h"
 #include "platform/Env.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "platform/Workers.h"
 #include "startup/AboutFrm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +47,10 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
+
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 const QString kTreeWidthKey = QStringLiteral("\\EnvLogFrm\\Treeview");
@@ -81,6 +89,101 @@ qint32 FindRow(const LogTab& tab, qint32 first, const MessageFinder& finder) {
     }
     return 0;
 }
+
+// The width of each text in the font, shaped as a view lays it out. A long
+// list is measured on the workers, each stretch with a font of its own (a
+// font keeps its shaping data for the thread that uses it); this thread
+// only breathes meanwhile.
+std::vector<qreal> TextWidths(const QFont& font, const std::vector<QString>& texts,
+                              const std::function<void()>& breathe) {
+    constexpr size_t kTextsPerStretch = 500;
+    std::vector<qreal> widths(texts.size());
+    const size_t stretches = (texts.size() + kTextsPerStretch - 1) / kTextsPerStretch;
+    const QString description = font.toString();
+    const auto measure = [&](size_t k) {
+        QFont own;
+        own.fromString(description);
+        const QFontMetricsF metrics(own);
+        const size_t end = std::min(texts.size(), (k + 1) * kTextsPerStretch);
+        for (size_t i = k * kTextsPerStretch; i < end; ++i) widths[i] = metrics.horizontalAdvance(texts[i]);
+    };
+    if (stretches <= 1) {
+        if (stretches == 1) measure(0);
+        return widths;
+    }
+    WorkerPool pool(std::min(UsableProcessorCount(), int(stretches)), "text widths");
+    WorkerRun how;
+    // On a busy machine a thread that works beside the pool's breathes late.
+    how.callerWorks = false;
+    if (breathe)
+        how.breathe = [&breathe] {
+            breathe();
+            return true;
+        };
+    pool.Run(stretches, measure, how);
+    return widths;
+}
+
+// Under OLTRANE_FIRST_SCREEN=<file>: at the window's first full screen (the
+// list of the tab shown painted with rows, no dialog over the window) the
+// milliseconds since the process started are appended to the file and the
+// program ends at once, so a whole-process timing from outside ends there.
+class FirstScreenMark : public QObject {
+public:
+    FirstScreenMark(EnvLogFrm& window, QString file) : QObject(&window), window_(window), file_(std::move(file)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (done_) return false;
+        const int t = window_.SSTab1->currentIndex();
+        if (t < 0 || t >= EnvLogFrm::HistoryTab) return false;
+        QWidget* list = window_.ListView1[size_t(t)]->viewport();
+        if (event->type() == QEvent::Hide && watched != &window_ && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow()) {
+            // The display shows again what the window painted under a
+            // dialog without a paint: the list is asked for one, so that the
+            // rows it shows once the dialog is gone are seen here.
+            list->update();
+            return false;
+        }
+        if (event->type() != QEvent::Paint || watched != list || window_.ListModels[size_t(t)]->rowCount() == 0 ||
+            QApplication::activeModalWidget() != &window_)
+            return false;
+        done_ = true;
+        // After this paint and the flush of the window's contents to the display.
+        QTimer::singleShot(0, this, [this] { Mark(); });
+        return false;
+    }
+
+private:
+    void Mark() {
+        QFile out(file_);
+        if (out.open(QIODevice::Append | QIODevice::Text))
+            out.write(QByteArray::number(SinceProcessStart(), 'f', 0) + "\n");
+        out.close();
+        EndProgram(0);
+    }
+    // The kernel's start time of this process (in clock ticks after boot)
+    // against the boot clock now.
+    static double SinceProcessStart() {
+        QFile stat(QStringLiteral("/proc/self/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray text = stat.readAll();
+        // The fields after the command's name in parentheses, which may hold blanks.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        constexpr int kStartTime = 22 - 3;
+        if (fields.size() <= kStartTime) return -1;
+        timespec now{};
+        ::clock_gettime(CLOCK_BOOTTIME, &now);
+        const double started = double(fields[kStartTime].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+        return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - started) * 1000;
+    }
+    EnvLogFrm& window_;
+    QString file_;
+    bool done_ = false;
+};
 }  // namespace
 
 // ---- The views' models ----
@@ -502,6 +605,8 @@ void EnvLogFrm::Form_Load() {
     LoadLogRules();
     SetListViewSort(ListView2, 3, 0);
     SetListViewSort(ListView3, 1, 0);
+    if (const QString mark = qEnvironmentVariable("OLTRANE_FIRST_SCREEN"); !mark.isEmpty())
+        new FirstScreenMark(*this, mark);
     Timer1->start();
 }
 
@@ -648,7 +753,7 @@ void EnvLogFrm::FillRestOfTabs(TabFillShare* share) {
     QElapsedTimer sinceBreath;
     const auto breathe = [this, &sinceBreath](qint32) {
         if (!sinceBreath.isValid() || sinceBreath.elapsed() >= 30) {
-            QCoreApplication::processEvents();
+            LetEventsRun();
             sinceBreath.start();
         }
         return !stopRest_;
@@ -772,23 +877,38 @@ void EnvLogFrm::ProcessTab(int t, TabFillShare* share, const std::function<bool(
     TreeModels[size_t(t)]->Reset();
     ListModels[size_t(t)]->Reset();
     TreeView1[size_t(t)]->expand(TreeModels[size_t(t)]->NodeIndex(0));
-    FitTreeToRuns(t);
+    FitTreeToRuns(t, breathe);
     TabSelectedRow[size_t(t)] = 0;
     TabSelectedNode[size_t(t)] = 0;
     newestRunPending_[size_t(t)] = true;
     ShowNewestRunWhenShown();
 }
 
-void EnvLogFrm::FitTreeToRuns(int t) {
+void EnvLogFrm::FitTreeToRuns(int t, const std::function<bool(qint32 line)>& breathe) {
     if (treeWidthChosen_ || t < 0 || t > 4) return;
     QTreeView* tree = TreeView1[size_t(t)];
+    // The runs hang under the root: their texts are the few the tree shows
+    // at every opening, and the deeper nodes' texts are whole in their tooltips.
+    const std::span<const qint32> runs = LogTabs[size_t(t)].Children(0);
+    std::vector<QString> texts;
+    texts.reserve(runs.size());
+    for (const qint32 run : runs) texts.push_back(LogTabs[size_t(t)].NodeText(run));
+    // Only the widest texts are sized as the tree sizes its items (tens of
+    // thousands of runs would take it a noticeable while), one of each
+    // width: an item's width follows from its text's.
+    std::function<void()> breath;
+    if (breathe) breath = [&breathe] { breathe(qint32(LogLines.size()) - 1); };
+    const std::vector<qreal> widths = TextWidths(tree->font(), texts, breath);
+    const qreal widest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    std::vector<qreal> sized;
     QStyleOptionViewItem option;
     option.initFrom(tree);
     int needed = 0;
-    // The runs hang under the root: their texts are the few the tree shows
-    // at every opening, and the deeper nodes' texts are whole in their tooltips.
-    for (const qint32 run : LogTabs[size_t(t)].Children(0)) {
-        const QModelIndex node = TreeModels[size_t(t)]->NodeIndex(run);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        // Room for where the item's layout rounds otherwise.
+        if (widths[r] < widest - 2 || std::find(sized.begin(), sized.end(), widths[r]) != sized.end()) continue;
+        sized.push_back(widths[r]);
+        const QModelIndex node = TreeModels[size_t(t)]->NodeIndex(runs[r]);
         const int right = tree->visualRect(node).left() + tree->horizontalScrollBar()->value() +
                           tree->itemDelegateForIndex(node)->sizeHint(option, node).width();
         needed = std::max(needed, right);
@@ -1019,6 +1139,14 @@ bool EnvLogFrm::eventFilter(QObject* watched, QEvent* event) {
             if (watched == SSTab1->widget(t)) SplitterMouse(t, event);
     } else if (watched == Client && type == QEvent::Resize) {
         ResizeFormControls(Client, LayoutTable);
+    } else if (watched == Client && type == QEvent::Paint && !painted_) {
+        // The first load waits for the window's first screen, not for the
+        // whole of Timer1's interval: it starts once this paint has reached
+        // the display (not when the timer was stopped).
+        painted_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (Timer1->isActive()) Timer1_Timer();
+        });
     }
     return QDialog::eventFilter(watched, event);
 }

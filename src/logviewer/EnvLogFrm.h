@@ -259,8 +259,10 @@ private:
     void ShowNewestRunWhenShown();
     // The tree pane of tab t widened, up to its largest width, so its run
     // nodes show whole; not once the user has chosen the pane's width.
-    void FitTreeToRuns(int t);
+    // breathe: as ProcessTab's, while the runs' texts are measured.
+    void FitTreeToRuns(int t, const std::function<bool(qint32 line)>& breathe = {});
     bool treeWidthChosen_ = false;
+    bool painted_ = false;
 };
 
 // The program's one log viewer window while it is open.

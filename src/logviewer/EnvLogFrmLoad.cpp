@@ -1,5 +1,6 @@
 #include "logviewer/EnvLogFrmLoad.h"
 
+#include "foundation/EventLoop.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
@@ -16,7 +17,7 @@
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
 
-#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -24,6 +25,10 @@
 #include <optional>
 
 namespace {
+// The most time the work after a read ended by Cancel goes on without
+// letting the windows repaint, as the loading dialog's breath.
+constexpr int kBreathMilliseconds = 30;
+
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool IsHexDigit(QChar c) { return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
 bool IsAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
@@ -195,9 +200,11 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
         return false;
     }
     // The parse and the fill run while the loading dialog still shows, so
-    // its Cancel answers and the windows repaint; after the dialog only when
-    // it was closed before the read ended.
+    // its Cancel answers and the windows repaint; after the dialog when a
+    // Cancel or its close box ended the read: the windows then repaint as
+    // the work goes, and no command is taken until what was read shows.
     bool finished = false;
+    QElapsedTimer sinceBreath;
     const auto finish = [&](EnvLoadBackwards* dialog) {
         finished = true;
         LoadBreath breathe;
@@ -205,7 +212,17 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
             breathe = [dialog](qint64 done, qint64 total) { return dialog->Breathe(done, total); };
             // The read's last slice ran up to here: the windows repaint and
             // Cancel answers before the parse's first stretch begins.
-            QCoreApplication::processEvents();
+            LetEventsRun();
+        } else {
+            breathe = [&sinceBreath](qint64, qint64) {
+                if (sinceBreath.elapsed() >= kBreathMilliseconds) {
+                    LetEventsRunWithoutInput();
+                    sinceBreath.start();
+                }
+                return true;
+            };
+            LetEventsRunWithoutInput();
+            sinceBreath.start();
         }
         ParseReadLogs(matches, breathe);
         if (fill) fill(breathe);
@@ -216,7 +233,7 @@ bool DoLoadFile(bool treatAsTrace, const std::function<void()>& resetPreferenceT
         ShowModal(&dialog);
         // The window shows what the load made before the dialog and its
         // list of starts (tens of thousands in a large log) are freed.
-        if (finished) QCoreApplication::processEvents();
+        if (finished) LetEventsRun();
     }
     if (!finished) finish(nullptr);
     return true;

@@ -3,6 +3,7 @@
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadControl.h"
+#include "foundation/EventLoop.h"
 #include "foundation/HelpTopics.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
@@ -265,7 +266,7 @@ void CheckPropTime::Timer1_Timer() {
     for (int k = 0; k < ListView1->topLevelItemCount(); ++k) {
         QTreeWidgetItem* row = ListView1->topLevelItem(k);
         if (!row->text(ColTimeSysvol).isEmpty() && !row->text(ColTimeAd).isEmpty()) continue;
-        QCoreApplication::processEvents();
+        LetEventsRun();
         if (CancelFlag) {
             allSynchronised = false;
             break;

@@ -1,5 +1,6 @@
 #include "scanning/GrpPolScan.h"
 
+#include "foundation/EventLoop.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
@@ -18,7 +19,6 @@
 #include "scanning/Workstations.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -161,7 +161,7 @@ void GrpPolScan::Enabler() {
             unreached << m;
             continue;
         }
-        QCoreApplication::processEvents();
+        LetEventsRun();
         if (Cancelled) break;
         Progress(i + 1, rows);
         HKEY root = 0;
@@ -217,7 +217,7 @@ void GrpPolScan::Fixer() {
         if (!item->isSelected()) continue;
         const QString m = MachineOfRow(item->text());
         if (Reachable(m)) {
-            QCoreApplication::processEvents();
+            LetEventsRun();
             if (Cancelled) break;
             Progress(i + 1, rows);
             owner_->List1_Click(0);

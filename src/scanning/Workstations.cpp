@@ -5,6 +5,7 @@
 #include "acquisition/GpoModel.h"
 #include "acquisition/Links.h"
 #include "acquisition/LoadControl.h"
+#include "foundation/EventLoop.h"
 #include "foundation/MyFileHandler.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
@@ -20,20 +21,19 @@
 #include "platform/Text.h"
 #include "platform/TextLines.h"
 #include "platform/Ui.h"
+#include "platform/Workers.h"
 #include "runstate/ExtensionTable.h"
 #include "scanning/Module1.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace {
 const bool kRegisteredWorkstations =
@@ -566,24 +566,23 @@ void PingDomainComputers(short d, QStringList& lines) {
     }
     SocketsCleanup();
     std::vector<char> answered(names.size(), 0);
-    std::atomic<size_t> next{0};
-    std::atomic<size_t> done{0};
-    const size_t workers = std::min<size_t>(names.size(), 64);
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (size_t t = 0; t < workers; ++t)
-        threads.emplace_back([&] {
-            for (size_t i = next++; i < addresses.size(); i = next++) {
-                IcmpEchoReply reply;
-                answered[i] = SendIcmpEcho(addresses[i], QStringLiteral("Test Data"), reply, MinimumPingTimeout) == 0;
-                ++done;
-            }
-        });
-    while (done.load() < names.size()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    for (std::thread& t : threads) t.join();
+    // The pings wait on the network, not the processors: up to 64 at once,
+    // while this thread keeps the windows answering.
+    WorkerPool pool(int(std::min<size_t>(names.size(), 64)) + 1, "ping");
+    WorkerRun how;
+    how.callerWorks = false;
+    how.breathEvery = std::chrono::milliseconds(10);
+    how.breathe = [] {
+        LetEventsRun(50);
+        return true;
+    };
+    pool.Run(
+        names.size(),
+        [&](size_t i) {
+            IcmpEchoReply reply;
+            answered[i] = SendIcmpEcho(addresses[i], QStringLiteral("Test Data"), reply, MinimumPingTimeout) == 0;
+        },
+        how);
     for (size_t i = 0; i < names.size(); ++i)
         if (answered[i]) lines << QStringLiteral("\\\\") + names[i].toUpper();
 }

@@ -2,6 +2,7 @@
 
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadDataSet.h"
+#include "foundation/EventLoop.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
@@ -15,8 +16,6 @@
 #include "templatemodel/ADMReader.h"
 #include "templatemodel/PolicyState.h"
 #include "templatemodel/TemplateModel.h"
-
-#include <QCoreApplication>
 
 namespace {
 const bool kRegisteredPolicySetLoader = KeepStartValues(ADMLoadFolder, ADMLoadPattern, ADMLoadCaption, SupersededADMs);
@@ -205,7 +204,7 @@ void LoadADMSforPolicy(TemplateTreeHost& window) {
             continue;
         }
         status.ShowLoadLabel(QStringLiteral("Loading ") + name);
-        QCoreApplication::processEvents();
+        LetEventsRun();
         if (CancelFlag) {
             status.SetHourglass(false);
             MsgBox(QStringLiteral("Loading Cancelled"));

@@ -1,6 +1,7 @@
 #include "TestWorld.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/Text.h"
+#include "platform/Workers.h"
 
 #include <gtest/gtest.h>
 
@@ -131,20 +132,28 @@ TEST_F(ErrorBox, BatchedAndNumberedTraceLinesKeepTheirOrderAndADeletedFileIsMade
 TEST_F(ErrorBox, ALongBatchWritesEveryNumberInOrder) {
     // Several blocks (each written when full), numbers
     // counting through carries, a jump back and a repeat.
+    // Written by the writer's thread, and, on a system that refuses it one,
+    // by the loop itself.
     DebugLogFile = TracePath();
     std::vector<qint64> numbers;
     for (qint64 n = 0; n <= 120000; ++n) numbers.push_back(n);
     for (const qint64 n : {9LL, 10LL, 10LL, 999999LL, 1000000LL, -1LL, 0LL}) numbers.push_back(n);
-    {
-        DebugLogBatch batch;
-        for (const qint64 n : numbers) DebugLogNumbered(QLatin1String("Processing Tab "), n);
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        WorkerThreadsRefused = refused;
+        QFile::remove(TracePath());
+        {
+            DebugLogBatch batch;
+            for (const qint64 n : numbers) DebugLogNumbered(QLatin1String("Processing Tab "), n);
+        }
+        DebugLog(QStringLiteral("after"));
+        const QStringList lines =
+            QString::fromLatin1(testworld::ReadFile(TracePath())).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), qsizetype(numbers.size()) + 1);
+        for (size_t i = 0; i < numbers.size(); ++i)
+            ASSERT_EQ(lines[qsizetype(i)].mid(19), "Processing Tab " + QString::number(numbers[i])) << i;
+        EXPECT_EQ(lines.last().mid(19), "after");
     }
-    DebugLog(QStringLiteral("after"));
-    const QStringList lines = QString::fromLatin1(testworld::ReadFile(TracePath())).split("\r\n", Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), qsizetype(numbers.size()) + 1);
-    for (size_t i = 0; i < numbers.size(); ++i)
-        ASSERT_EQ(lines[qsizetype(i)].mid(19), "Processing Tab " + QString::number(numbers[i])) << i;
-    EXPECT_EQ(lines.last().mid(19), "after");
 }
 
 TEST_F(ErrorBox, ABatchsBlocksLandInTheirFileInOrderWhateverHappensBetweenThem) {

@@ -4,6 +4,7 @@
 #include "foundation/XMLParseAhead.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedUi.h"
+#include "platform/Workers.h"
 
 #include <gtest/gtest.h>
 
@@ -75,11 +76,17 @@ TEST(XMLParseAhead, EachFileTakenLoadsAsOnTheCallersThread) {
     XMLWalker walker;
     for (const QString& f : files) alone.push_back(Outcome(walker, LoadXMLFile(walker, f)));
 
-    XMLParseAhead pool(4);
-    for (const QString& f : files) pool.Add(f, ToLinuxPath(f), false);
-    XMLWalker pooled;
-    for (qsizetype i = 0; i < files.size(); ++i)
-        EXPECT_EQ(Outcome(pooled, LoadXMLFile(pooled, files[i], &pool)), alone[size_t(i)]) << files[i].toStdString();
+    // With workers, and on a system that refuses every thread (the loader parses them all).
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        WorkerThreadsRefused = refused;
+        XMLParseAhead pool(4);
+        for (const QString& f : files) pool.Add(f, ToLinuxPath(f), false);
+        XMLWalker pooled;
+        for (qsizetype i = 0; i < files.size(); ++i)
+            EXPECT_EQ(Outcome(pooled, LoadXMLFile(pooled, files[i], &pool)), alone[size_t(i)])
+                << files[i].toStdString();
+    }
     // What the table covers: a walk, a box with the line, a failure told.
     EXPECT_EQ(alone[0].value(1), "1 xml  version=1.0");
     EXPECT_EQ(alone[4].value(1),

@@ -1,6 +1,7 @@
 // The log viewer window's load as a user meets it on a shown window: the
-// loading dialog's list of processing starts (sized once per entry), its
-// Cancel while the lines are parsed and the tabs filled, the tabs opening at
+// first load starting at the window's first screen, the loading dialog's
+// list of processing starts (sized once per entry), its Cancel while the
+// lines are read, parsed and the tabs filled, the tabs opening at
 // the newest run; Via File and FILE= without a path; a file chosen alone
 // read as what its lines are, or refused when it is neither kind.
 #include "TestWorld.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +37,7 @@
 #include <QWindow>
 
 #include <random>
+#include <span>
 
 namespace {
 using testworld::Fixture;
@@ -141,6 +144,29 @@ TEST(LogWindowLoad, EachTabOpensAtItsNewestRun) {
     QApplication::processEvents();
     EXPECT_EQ(w.ListView1[4]->indexAt(QPoint(2, 2)).row(),
               LogTabs[4].Nodes[size_t(LogTabs[4].Children(0).back())].TagRow - 1);
+}
+
+TEST(LogWindowLoad, EveryRunOfALargeLogShowsWholeInTheTree) {
+    // Thousands of runs, their texts measured on several threads: the tree
+    // pane is as wide as the widest of them needs.
+    const QString path = RunsLog("runs.log", 6000, 3);
+    EnvLogFrm w;
+    LoadShown(w, path);
+    QTreeView* tree = w.TreeView1[0];
+    const std::span<const qint32> runs = LogTabs[0].Children(0);
+    ASSERT_EQ(runs.size(), 6000u);
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    int widest = 0;
+    for (const qint32 run : runs) {
+        const QModelIndex node = w.TreeModels[0]->NodeIndex(run);
+        widest = std::max(
+            widest, tree->visualRect(node).left() + tree->itemDelegateForIndex(node)->sizeHint(option, node).width());
+    }
+    EXPECT_LE(widest, tree->viewport()->width());
+    // No wider than that needs: the frame, a scroll bar's room and a few pixels.
+    EXPECT_LE(tree->width(), widest + 2 * tree->frameWidth() +
+                                 tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree) + 5);
 }
 
 TEST(LogWindowLoad, TheListsKeysGoByWholeLines) {
@@ -261,6 +287,55 @@ TEST(LogWindowLoad, CancelWhileTheFirstTabIsFilledLeavesEveryTabEmpty) {
     LoadShown(w, path);
     EXPECT_GT(w.ListModels[0]->rowCount(), 1190);
     EXPECT_EQ(w.ListModels[4]->rowCount(), 1200);
+}
+
+TEST(LogWindowLoad, TheFirstLoadStartsOnceTheWindowHasShown) {
+    // The window's timer would start the load long after; its first
+    // screen starts it.
+    const QString path = RunsLog("runs.log", 2, 50);
+    MyCommand = ("FILE=" + path).toUpper();
+    MyCommandTyped = "FILE=" + path;
+    EnvLogFrm w;
+    w.Timer1->start(3600 * 1000);
+    TheUiLogWindowLoadTest().AnswerModal([](QDialog* d) { return d->exec(); }, "EnvLoadBackwards");
+    w.show();
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.ListModels[4]->rowCount() == 100; }));
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_TRUE(TheUiLogWindowLoadTest().AllAnswered());
+}
+
+TEST(LogWindowLoad, CancelWhileReadingClosesTheDialogAndShowsTheLinesRead) {
+    // Cancel pressed halfway through the read: the dialog goes before the
+    // lines read are parsed (it shows no second progress over them), and
+    // the window shows those lines, the newest of the log.
+    const QString path = RunsLog("runs.log", 4, 100);
+    EnvLogFrm w;
+    qsizetype linesCutWhenHidden = -1;  // when the dialog closed
+    LoadShown(w, path, [&](EnvLoadBackwards& d) {
+        d.SliceMilliseconds = -1;  // one line a slice
+        auto* look = new QTimer(&d);
+        look->setInterval(0);
+        QObject::connect(look, &QTimer::timeout, &d, [&d, look] {
+            if (ReadLines.size() <= 200) return;
+            look->stop();
+            QTest::mouseClick(d.Command2, Qt::LeftButton);
+        });
+        look->start();
+        QObject::connect(&d, &QDialog::finished, &d, [&d, &linesCutWhenHidden] {
+            if (linesCutWhenHidden < 0 && !d.isVisible()) linesCutWhenHidden = qsizetype(LogLines.size()) - 1;
+        });
+    });
+    EXPECT_EQ(linesCutWhenHidden, 0);
+    const qsizetype read = ReadLines.size() - 1;  // element 0 holds no line
+    EXPECT_GE(read, 200);
+    EXPECT_LT(read, 400);
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.FillPending(4); }));
+    EXPECT_EQ(w.ListModels[4]->rowCount(), read);
+    // The rows are the log's last lines: the newest run's end is the last row.
+    EXPECT_EQ(w.ListModels[4]->index(int(read) - 1, EnvLogFrmPublic::TextCol).data().toString(),
+              "Group Policy has been applied.");
+    EXPECT_GT(w.ListModels[0]->rowCount(), 0);
+    EXPECT_EQ(w.windowTitle(), "Solvane - " + path);
 }
 
 TEST(LogWindowLoad, CancelReachesThePassesBetweenTheReadAndTheFill) {

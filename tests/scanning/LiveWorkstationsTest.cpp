@@ -8,6 +8,7 @@
 #include "foundation/MyFileHandler.h"
 #include "foundation/Regedit.h"
 #include "platform/Registry.h"
+#include "platform/Workers.h"
 #include "scanning/EnumComputersProgress.h"
 #include "scanning/GrpPol.h"
 #include "scanning/Module1.h"
@@ -106,16 +107,21 @@ TEST_F(LiveWorkstations, WithoutNetExeTheComputersThatAnswerAPingAreOnline) {
     QByteArray hosts = testworld::ReadFile(testworld::World() + "/hosts");
     hosts += "PC1.oltrane.test 127.0.0.1\nWS001 127.0.0.1\n";
     testworld::WriteFile(testworld::World() + "/hosts", hosts);
-    DomainScanFlags.assign(2, DomainScanFlag());
-    LoadPCDATA();
-    // The controller answers too (its name is in the hosts file); the
-    // names that do not resolve are left out.
-    const QStringList listed = Listed();
-    for (const QString& name : QStringList{"OLTRANE:PC1*", "OLTRANE:WS001*", "OLTRANE:DC1*"})
-        EXPECT_TRUE(listed.contains(name)) << name.toStdString();
-    for (const QString& name : QStringList{"OLTRANE:WS002*", "OLTRANE:WS003*", "OLTRANE:PC10*"})
-        EXPECT_FALSE(listed.contains(name)) << name.toStdString();
-    EXPECT_FALSE(QFile::exists(testworld::Root() + "/net-args.txt"));
-    const QString online = QString::fromLatin1(testworld::ReadFile(testworld::Temp() + "/Online.TXT"));
-    EXPECT_TRUE(online.startsWith("[OLTRANE \r\n")) << online.toStdString();
+    // Pinged on threads, and on a system that refuses threads, by the caller.
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        WorkerThreadsRefused = refused;
+        DomainScanFlags.assign(2, DomainScanFlag());
+        LoadPCDATA();
+        // The controller answers too (its name is in the hosts file); the
+        // names that do not resolve are left out.
+        const QStringList listed = Listed();
+        for (const QString& name : QStringList{"OLTRANE:PC1*", "OLTRANE:WS001*", "OLTRANE:DC1*"})
+            EXPECT_TRUE(listed.contains(name)) << name.toStdString();
+        for (const QString& name : QStringList{"OLTRANE:WS002*", "OLTRANE:WS003*", "OLTRANE:PC10*"})
+            EXPECT_FALSE(listed.contains(name)) << name.toStdString();
+        EXPECT_FALSE(QFile::exists(testworld::Root() + "/net-args.txt"));
+        const QString online = QString::fromLatin1(testworld::ReadFile(testworld::Temp() + "/Online.TXT"));
+        EXPECT_TRUE(online.startsWith("[OLTRANE \r\n")) << online.toStdString();
+    }
 }
