@@ -75,7 +75,8 @@ public:
     // Runs item(k) for k from 0 to count - 1, each once, on the pool's
     // threads and (as `how` says) the caller's, and returns once none runs:
     // true when all ran, false when a breath stopped the run. An item's
-    // exception stops the run too and is thrown here once none runs.
+    // exception stops the run too and is thrown here once none runs. One
+    // thread runs a pool's runs, one after another.
     bool Run(size_t count, const std::function<void(size_t)>& item, const WorkerRun& how = {});
 
     // The pool's threads made so far (the caller's not counted).
