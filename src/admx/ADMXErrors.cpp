@@ -3,6 +3,7 @@
 #include "admx/A_LoadADML.h"
 #include "admx/A_LoadADMX.h"
 #include "foundation/MyFileHandlerOK.h"
+#include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -43,6 +44,14 @@ void DropLoadErrorsReportedBefore() {
     std::erase_if(ADMXLoadErrorRows,
                   [](const ADMXLoadErrorRow& row) { return LoadErrorsReported.contains(row.Stamp); });
     for (const ADMXLoadErrorRow& row : ADMXLoadErrorRows) LoadErrorsReported.insert(row.Stamp);
+}
+
+void ForgetLoadErrorsReportedOf(const QString& linuxPath) {
+    if (LoadErrorsReported.isEmpty()) return;
+    // A stamp is the path as read, a bar and the date.
+    erase_if(LoadErrorsReported, [&](const QString& stamp) {
+        return ToLinuxPath(stamp.left(stamp.lastIndexOf(QLatin1Char('|')))) == linuxPath;
+    });
 }
 
 void LogADMXLoadError(const QString& message, int level, const QString& detail) {

@@ -40,6 +40,10 @@ inline QSet<QString> LoadErrorsReported;
 void DropLoadErrorsReportedBefore();
 // A load begins: the file dates are looked up again.
 void ForgetLoadErrorFileStamp();
+// The program has written the file at linuxPath: its rows are new again at
+// the next read, even where the file system's clock gives the new file the
+// date of the one it replaced (its dates move in ticks of milliseconds).
+void ForgetLoadErrorsReportedOf(const QString& linuxPath);
 
 // One row of the resolution-error window.
 struct ADMXResolveErrorRow {

@@ -5,6 +5,7 @@
 
 #include "acquisition/GpoModel.h"
 #include "admx/ADMLLanguages.h"
+#include "admx/ADMXErrors.h"
 #include "foundation/OKMsgfile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
@@ -162,6 +163,7 @@ public:
             return false;
         }
         replaced_ = true;
+        ForgetLoadErrorsReportedOf(target_);
         return true;
     }
 

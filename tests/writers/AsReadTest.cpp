@@ -7,6 +7,9 @@
 
 #include "RegistryWrites.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace writertest;
 
 namespace {
@@ -145,6 +148,25 @@ TEST(AsRead, ListEntriesLeftOutValuesAndKeptElementsComeBackAsRead) {
 
 // A value the file gave is written; one it left out is written only once
 // the user has changed it from what the reader left there.
+// A file system's clock moves in ticks: a file saved and read again within
+// one tick carries the date of the file it replaced. The rows of a file the
+// program wrote are shown again at its next read all the same.
+TEST(AsRead, AFileSavedWithinOneClockTickShowsItsRowsAgainAtTheNextLoad) {
+    PlaceAsReadPair();
+    const QByteArray admxPath = QFile::encodeName(ToLinuxPath(Folder + "\\asread.admx"));
+    struct stat placed {};
+    ASSERT_EQ(::stat(admxPath.constData(), &placed), 0);
+    EditorTree editor;
+    LoadFolder(editor, {"asread"});
+    const QStringList rows = AsReadErrorTexts();
+    ASSERT_EQ(rows.size(), 2) << rows.join("\n").toStdString();
+    ASSERT_TRUE(Save(editor, FileNamed("asread")));
+    const struct timespec sameTick[2] = {placed.st_atim, placed.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, admxPath.constData(), sameTick, 0), 0);
+    LoadFolder(editor, {"asread"});
+    EXPECT_EQ(AsReadErrorTexts(), rows);
+}
+
 TEST(AsRead, ALeftOutSideIsWrittenOnceChanged) {
     PlaceAsReadPair();
     EditorTree editor;
