@@ -103,14 +103,10 @@ TEST(SameText, Utf8BytesAreTheCharactersTheyDecodeTo) {
         QString text;
         bool exact, folded;
     } cases[] = {
-        {"\xC3\xA9", U(u"\u00E9"), true, true},
-        {"\xC3\xA9", U(u"\u00C9"), false, true},
-        {"\xC3\xA9", "ab", false, false},
-        {"ab", U(u"\u00E9"), false, false},
-        {"\xFF", U(u"\uFFFD"), true, true},
-        {"a\xC3", U(u"a\uFFFD"), true, true},
-        {"A\xC3", U(u"a\uFFFD"), false, true},
-        {"\xC3", "a", false, false},
+        {"\xC3\xA9", U(u"\u00E9"), true, true}, {"\xC3\xA9", U(u"\u00C9"), false, true},
+        {"\xC3\xA9", "ab", false, false},       {"ab", U(u"\u00E9"), false, false},
+        {"\xFF", U(u"\uFFFD"), true, true},     {"a\xC3", U(u"a\uFFFD"), true, true},
+        {"A\xC3", U(u"a\uFFFD"), false, true},  {"\xC3", "a", false, false},
     };
     for (const auto& c : cases) {
         const QByteArray bytes(c.utf8);
