@@ -102,8 +102,7 @@ inline qint64 AdmTokens(const QString& linuxPath, std::vector<QString>& tokens) 
             ++i;
         } else {
             qsizetype end = i;
-            while (end < n && !p[end].isSpace() && p[end] != QLatin1Char('"') && p[end] != QLatin1Char('='))
-                ++end;
+            while (end < n && !p[end].isSpace() && p[end] != QLatin1Char('"') && p[end] != QLatin1Char('=')) ++end;
             tokens.push_back(text.mid(i, end - i));
             ++count;
             i = end;
