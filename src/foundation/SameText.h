@@ -47,10 +47,9 @@ inline QString Copy(QStringView v) { return v.toString(); }
 inline QString Copy(QLatin1StringView v) { return QString(v); }
 inline QString Copy(QString s) { return s; }
 
-// In UTF-16 and Latin-1 a unit is its character's code (a surrogate half
-// aside, which only ever meets its own kind), so equal units are equal
-// characters and the unit counts are the texts' lengths; in UTF-8 only an
-// ASCII byte is a character.
+// In UTF-16 and Latin-1 equal units are equal characters (the halves of a
+// surrogate pair as the pair is) and the unit counts are what Qt compares;
+// in UTF-8 only an ASCII byte is a character.
 template <class Unit>
 inline constexpr bool kUnitIsCode = !std::is_same_v<Unit, char8_t>;
 
