@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +23,16 @@ namespace plainfloor {
 inline QByteArray ReadWhole(const QString& linuxPath) {
     QFile f(linuxPath);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The bytes written to a temporary file beside the path and renamed over
+// it, without waiting for the disk.
+inline bool WriteReplacing(const QString& linuxPath, const QByteArray& bytes) {
+    const QString temporary = linuxPath + QStringLiteral(".part");
+    QFile out(temporary);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
+    out.close();
+    return std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(linuxPath).constData()) == 0;
 }
 
 // The files below a folder (at any depth) whose names match one of the patterns, sorted.
@@ -45,12 +56,59 @@ inline qint64 PugiReadAndParse(const QStringList& linuxPaths) {
     return parsed;
 }
 
+// A file read whole, parsed by pugixml and walked node by node without
+// recursion, each element's and attribute's name and value and each text
+// made a string, as a walk hands them over; the number of nodes (0 when the
+// file does not parse).
+inline qint64 PugiWalk(const QString& linuxPath, std::vector<QString>& texts) {
+    const QByteArray bytes = ReadWhole(linuxPath);
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size()))) return 0;
+    qint64 nodes = 0;
+    pugi::xml_node node = doc.first_child();
+    while (node) {
+        ++nodes;
+        if (node.type() == pugi::node_element) {
+            texts.push_back(QString::fromUtf8(node.name()));
+            for (const pugi::xml_attribute& a : node.attributes()) {
+                texts.push_back(QString::fromUtf8(a.name()));
+                texts.push_back(QString::fromUtf8(a.value()));
+            }
+        } else {
+            texts.push_back(QString::fromUtf8(node.value()));
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling()) node = node.parent();
+        if (node) node = node.next_sibling();
+    }
+    return nodes;
+}
+
 // A text file's characters: UTF-16LE after its byte-order mark, any other
 // bytes widened one to one (the code page's letters are Latin-1's).
 inline QString Decoded(const QByteArray& bytes) {
     if (bytes.size() >= 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xFE)
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     return QString::fromLatin1(bytes);
+}
+
+// A text file cut into its lines, each a string; the number of lines.
+inline qint64 Lines(const QString& linuxPath, std::vector<QString>& lines) {
+    const QString text = Decoded(ReadWhole(linuxPath));
+    qint64 count = 0;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) end = text.size();
+        const qsizetype lineEnd = end > start && text[end - 1] == QLatin1Char('\r') ? end - 1 : end;
+        lines.push_back(text.mid(start, lineEnd - start));
+        ++count;
+        start = end + 1;
+    }
+    return count;
 }
 
 // A snapshot file cut into lines and tab-separated fields, each field a
