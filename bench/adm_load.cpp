@@ -1,15 +1,15 @@
 // Loading a large .adm template: policies in 100 categories, each with a
 // drop-down list, an edit text and a numeric part, and the [strings] section
 // naming them, written as UTF-16LE with its byte-order mark. Each size times
-// LoadADMFile into a headless template tree beside its floor, OpenFile of the
-// same file measured in the same run, with their ratio; 2,500, 5,000 and
+// LoadADMFile into a headless template tree beside its floor measured in the
+// same run, the file read, decoded and cut into its tokens, each a string, by
+// a plain tokenizer (PlainFloors.h), with their ratio; 2,500, 5,000 and
 // 10,000 policies show that the load grows linearly.
 #include "AdmBenchTemplate.h"
 #include "BenchClock.h"
+#include "PlainFloors.h"
 #include "WidgetBenchMain.h"
 
-#include "foundation/OKGeneral.h"
-#include "foundation/OptionCodes.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedUi.h"
 #include "templatemodel/ADMReader.h"
@@ -66,13 +66,18 @@ void BM_LoadADMFile(benchmark::State& state) {
     QTreeWidget tree;
     TemplateTreeWidget host(&tree);
     double worked = 0, floored = 0;
+    qint64 tokens = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ResetTemplateModel();
         ResetTemplateTree(host);
         state.ResumeTiming();
         Clock::time_point start = Clock::now();
-        OpenFile(path, MayExist, SkipNothing);
+        {
+            std::vector<QString> kept;
+            tokens = plainfloor::AdmTokens(linux, kept);
+            benchmark::DoNotOptimize(kept.data());
+        }
         floored += Seconds(start);
         start = Clock::now();
         LoadADMFile(path, host);
@@ -84,6 +89,8 @@ void BM_LoadADMFile(benchmark::State& state) {
     state.counters["policies"] = double(PolicyCount);
     state.counters["lines"] = double(lines);
     state.counters["MB"] = double(bytes.size()) / 1e6;
+    if (tokens < lines) state.SkipWithError("the floor missed tokens");
+    state.counters["floor_tokens"] = double(tokens);
     state.counters["floor_ms"] = floored / n * 1e3;
     state.counters["load_ms"] = worked / n * 1e3;
     state.counters["ratio"] = worked / floored;

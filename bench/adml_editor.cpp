@@ -3,11 +3,13 @@
 // en-US and four further language folders holding the same files. The
 // window's load (languages, the own culture of every file, the further
 // languages read, the alignment and the tree) beside a floor measured in
-// the same run: the reads of the four further languages' ADML files alone
-// (goal 2x). Beside them, what opening every language node afterwards costs,
+// the same run: the four further languages' ADML files read and parsed by
+// pugixml (PlainFloors.h); beside it the program's own reads of those files
+// alone. Beside them, what opening every language node afterwards costs,
 // and the load and save of one policy with a presentation of 5,000 to
 // 20,000 elements.
 #include "BenchClock.h"
+#include "PlainFloors.h"
 #include "PolicyDefinitionsFolder.h"
 #include "WidgetBenchMain.h"
 #include "admleditor/ADMLEditorModel.h"
@@ -58,7 +60,10 @@ void BM_ADMLEditorLoad(benchmark::State& state) {
     DefaultLanguage = QStringLiteral("en-US");
     QwordMultiLineSupport = true;
     ADMXEditing = true;
-    double load = 0, floor = 0, openAll = 0;
+    QStringList further;
+    for (const QString& culture : FurtherCultures)
+        further << plainfloor::FilesBelow(ToLinuxPath(folder.win) + "/" + culture, {QStringLiteral("*.adml")});
+    double load = 0, floor = 0, reads = 0, openAll = 0;
     size_t nodes = 0;
     for (auto _ : state) {
         // The template editor's model and tree, as Manage ADML leaves them.
@@ -80,7 +85,11 @@ void BM_ADMLEditorLoad(benchmark::State& state) {
         nodes = 0;
         for (QTreeWidgetItemIterator it(screen.tree); *it; ++it) ++nodes;
 
-        // The floor: every further language's ADML file of every file read.
+        // The floor: every further language's ADML file read and parsed.
+        start = Clock::now();
+        if (plainfloor::PugiReadAndParse(further) == 0) state.SkipWithError("the floor parsed nothing");
+        floor += Seconds(start);
+        // The program's own reads of those files.
         start = Clock::now();
         for (qint32 l = 1; l < LanguageList.size(); ++l)
             for (size_t f = 1; f < TemplateFiles.size(); ++f) {
@@ -91,7 +100,7 @@ void BM_ADMLEditorLoad(benchmark::State& state) {
                 LoadADMLFile();
             }
         ADMLMode = 1;
-        floor += Seconds(start);
+        reads += Seconds(start);
     }
     if (prompts) state.SkipWithError("a prompt opened");
     const double n = double(state.iterations());
@@ -101,6 +110,8 @@ void BM_ADMLEditorLoad(benchmark::State& state) {
     state.counters["floor_ms"] = floor / n * 1e3;
     state.counters["load_ms"] = load / n * 1e3;
     state.counters["load_x"] = load / floor;
+    state.counters["further_reads_ms"] = reads / n * 1e3;
+    state.counters["load_x_reads"] = load / reads;
     state.counters["open_all_ms"] = openAll / n * 1e3;
 }
 

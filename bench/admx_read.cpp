@@ -6,9 +6,11 @@
 // whole, and pugixml's parse of the same bytes alone; beside them the XML
 // walker's bare walk of both files, which the readers build on. 1,000, 2,000 and
 // 4,000 policies show that the read grows linearly. A further-language read
-// of the same ADML file is timed beside the base read of it, and one policy
-// of thousands of elements beside the parse of its files.
+// of the same ADML file is timed beside pugixml's read and parse of that
+// file (and the base read of it, the program's own), and one policy of
+// thousands of elements beside the parse of its files.
 #include "BenchClock.h"
+#include "PlainFloors.h"
 #include "WidgetBenchMain.h"
 
 #include "admx/ADMLLanguages.h"
@@ -203,7 +205,8 @@ BENCHMARK(BM_ReadADMXPair)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Un
 
 // The same ADML file read again as a further language of the loaded file:
 // every string and presentation is looked up in the file's records, beside
-// the base read of that file as its floor.
+// pugixml's read and parse of that file as its floor, and the base read of
+// it (the program's own).
 void BM_ReadFurtherLanguage(benchmark::State& state) {
     World();
     QString admx, adml;
@@ -214,12 +217,16 @@ void BM_ReadFurtherLanguage(benchmark::State& state) {
         state.SkipWithError("cannot write the files");
         return;
     }
-    double worked = 0, based = 0;
+    const QStringList further = {ToLinuxPath(folder + "\\de-DE\\lang.adml")};
+    double worked = 0, based = 0, floored = 0;
     for (auto _ : state) {
         state.PauseTiming();
         StartOneFile(folder, QStringLiteral("lang"));
         state.ResumeTiming();
         Clock::time_point start = Clock::now();
+        if (plainfloor::PugiReadAndParse(further) == 0) state.SkipWithError("the floor parsed nothing");
+        floored += Seconds(start);
+        start = Clock::now();
         LoadADMLFile();
         based += Seconds(start);
         state.PauseTiming();
@@ -239,8 +246,10 @@ void BM_ReadFurtherLanguage(benchmark::State& state) {
     }
     const double n = double(state.iterations());
     state.counters["policies"] = double(PolicyCount);
+    state.counters["floor_ms"] = floored / n * 1e3;
     state.counters["base_ms"] = based / n * 1e3;
     state.counters["further_ms"] = worked / n * 1e3;
+    state.counters["x_floor"] = worked / floored;
     state.counters["x_base"] = worked / based;
 }
 

@@ -3,13 +3,15 @@
 // File(s) of every file through the selection dialog, a click on every
 // category node, and Print All, each beside a floor measured in the same
 // run:
-// - the load: the catalogue scanned and LoadMarkedADMXFiles of every file
-//   into a bare TemplateTreeWidget (goal 1.2x);
+// - the load: every file of the folder read and parsed by pugixml
+//   (PlainFloors.h); beside it the program's own catalogue scan and
+//   LoadMarkedADMXFiles of every file into a bare TemplateTreeWidget;
 // - the clicks: the same field texts, list rows, explain and supportedOn
 //   texts and registry rows the window showed, set into plain widgets
 //   directly (goal 2x);
 // - Print All against the window's load (goal 0.5x).
 #include "BenchClock.h"
+#include "PlainFloors.h"
 #include "PolicyDefinitionsFolder.h"
 #include "WidgetBenchMain.h"
 #include "admx/ADMLLanguages.h"
@@ -69,11 +71,19 @@ void BM_EditorWindow(benchmark::State& state) {
     QwordMultiLineSupport = true;
     QuintalMode = true;
     const QString cacheFolder = ToLinuxPath(Environ(QStringLiteral("temp")) + QStringLiteral("\\Varnek"));
-    double floorLoad = 0, load = 0, floorClicks = 0, clicks = 0, print = 0;
+    const QStringList every =
+        plainfloor::FilesBelow(ToLinuxPath(folder.win), {QStringLiteral("*.admx"), QStringLiteral("*.adml")});
+    double floorLoad = 0, modelLoad = 0, load = 0, floorClicks = 0, clicks = 0, print = 0;
     size_t categoryNodes = 0;
     qint32 lines = 0;
     for (auto _ : state) {
         // The floor of the load.
+        {
+            const Clock::time_point start = Clock::now();
+            if (plainfloor::PugiReadAndParse(every) == 0) state.SkipWithError("the floor parsed nothing");
+            floorLoad += Seconds(start);
+        }
+        // The program's own load of the same files, without the window.
         {
             QDir(cacheFolder).removeRecursively();
             QTreeWidget widget;
@@ -84,7 +94,7 @@ void BM_EditorWindow(benchmark::State& state) {
             LoadADMXCatalogue(&tree, 2);
             for (size_t f = 1; f < TemplateFiles.size(); ++f) MarkADMXFileNeeded(qint32(f), true);
             LoadMarkedADMXFiles(tree, QString(), false);
-            floorLoad += Seconds(start);
+            modelLoad += Seconds(start);
         }
 
         // The window: Add Existing ADMX File(s), every file ticked.
@@ -190,6 +200,8 @@ void BM_EditorWindow(benchmark::State& state) {
     state.counters["load_floor_ms"] = floorLoad / n * 1e3;
     state.counters["load_ms"] = load / n * 1e3;
     state.counters["load_x"] = load / floorLoad;
+    state.counters["model_load_ms"] = modelLoad / n * 1e3;
+    state.counters["load_x_model"] = load / modelLoad;
     state.counters["clicks_floor_ms"] = floorClicks / n * 1e3;
     state.counters["clicks_ms"] = clicks / n * 1e3;
     state.counters["clicks_x"] = clicks / floorClicks;

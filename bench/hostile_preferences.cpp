@@ -2,12 +2,14 @@
 // item, and collections nested deep, each level naming itself in a column.
 // With items at the bottom of collections nested deep, each item takes the
 // columns of the first 100 levels only, so its row stays bounded too.
-// Time and peak heap must grow linearly with the file; the floor is the
-// XML reader alone loading and walking the same bytes.
+// Time and peak heap must grow linearly with the file; the floor is
+// pugixml's parse and walk of the same bytes (PlainFloors.h), each name,
+// value and text made a string.
 #include "BenchWorld.h"
+#include "PlainFloors.h"
 
 #include "acquisition/GpoModel.h"
-#include "foundation/A_MyXML_2.h"
+#include "platform/Paths.h"
 #include "readers/ReadFrame.h"
 #include "runstate/ExtensionTable.h"
 
@@ -105,14 +107,13 @@ QByteArray DeepCollectionsWithItems(int depth) {
            Repeat("</Collection>", depth) + kItem + "</Drives>";
 }
 
-// Loading and walking the bytes with the XML reader alone.
-double FloorSeconds() {
+// Parsing and walking the bytes with pugixml.
+double FloorSeconds(benchmark::State& state) {
+    const QString linux = ToLinuxPath(kFile);
     const auto start = bench::Clock::now();
-    XMLWalker walker;
-    LoadXMLFile(walker, kFile);
-    long long nodes = 0;
-    while (GetNextXMLInfo(walker) != XMLEndOfDocument) ++nodes;
-    benchmark::DoNotOptimize(nodes);
+    std::vector<QString> texts;
+    if (plainfloor::PugiWalk(linux, texts) == 0) state.SkipWithError("the floor parsed nothing");
+    benchmark::DoNotOptimize(texts.data());
     return bench::Seconds(start);
 }
 
@@ -135,7 +136,7 @@ void Run(benchmark::State& state, const QByteArray& bytes) {
         rows = NewSettings.size() - 1;
         state.PauseTiming();
         NewSettings.assign(1, SettingEntry{});
-        floor += FloorSeconds();
+        floor += FloorSeconds(state);
         state.ResumeTiming();
     }
     const double n = double(std::max<int64_t>(1, state.iterations()));

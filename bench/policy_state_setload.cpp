@@ -2,11 +2,14 @@
 // Registry.pol holds 2,800 entries (two thirds of them store policies' own
 // values, the rest of every kind) over a store of the real
 // one's size (about 225 ADMX files with their ADML files). The floor, in the
-// same run: the store catalogued and every file read into the model, and
-// the Registry.pol read by the editor's reader; the load adds the policy
-// states of every store policy against the set and the tree of the files
-// holding its settings (goal: within 2x of the floor).
+// same run: every file of the store read and parsed by pugixml and the
+// Registry.pol's entries cut out by a plain loop (PlainFloors.h). Beside it
+// the program's own part of the work: the store catalogued and every file
+// read into the model, and the Registry.pol read by the editor's reader;
+// the load adds the policy states of every store policy against the set and
+// the tree of the files holding its settings.
 #include "BenchClock.h"
+#include "PlainFloors.h"
 #include "PolFiles.h"
 #include "PolicyDefinitionsFolder.h"
 #include "WidgetBenchMain.h"
@@ -86,17 +89,28 @@ void BM_PolicySetLoad(benchmark::State& state) {
     QTreeWidget widget;
     TemplateTreeWidget host(&widget);
     host.viewViaADM = true;
-    double floor = 0, work = 0;
-    qint64 configured = 0, files = 0;
+    const QStringList every =
+        plainfloor::FilesBelow(ToLinuxPath(folder.win), {QStringLiteral("*.admx"), QStringLiteral("*.adml")});
+    double floor = 0, model = 0, work = 0;
+    qint64 configured = 0, files = 0, polEntries = 0;
     for (auto _ : state) {
-        Fresh(host);
         Clock::time_point start = Clock::now();
+        {
+            if (plainfloor::PugiReadAndParse(every) == 0) state.SkipWithError("the floor parsed nothing");
+            std::vector<QString> texts;
+            std::vector<QByteArray> data;
+            polEntries = plainfloor::PolEntries(ToLinuxPath(pol), texts, data);
+        }
+        floor += Seconds(start);
+
+        Fresh(host);
+        start = Clock::now();
         LoadADMXCatalogue(&host, 2);
         for (size_t f = 1; f < TemplateFiles.size(); ++f)
             if (TemplateFiles[f].IsADMX && TemplateFiles[f].LoadMark == 0) TemplateFiles[f].LoadMark = 1;
         LoadMarkedADMXFiles(host, QStringLiteral("-1"), true);
         ReadSettings(pol);
-        floor += Seconds(start);
+        model += Seconds(start);
 
         Fresh(host);
         start = Clock::now();
@@ -119,9 +133,12 @@ void BM_PolicySetLoad(benchmark::State& state) {
     state.counters["settings"] = double(ActiveSettings.size() - 1);
     state.counters["configured"] = double(configured);
     state.counters["prompts"] = double(pdfolder::prompts);
+    if (polEntries != entries) state.SkipWithError("the floor read another number of entries");
     state.counters["floor_ms"] = floor / n * 1e3;
+    state.counters["model_ms"] = model / n * 1e3;
     state.counters["load_ms"] = work / n * 1e3;
     state.counters["x_floor"] = work / floor;
+    state.counters["x_model"] = work / model;
 }
 
 BENCHMARK(BM_PolicySetLoad)->Arg(2800)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

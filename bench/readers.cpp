@@ -1,12 +1,12 @@
 // The GPO content readers on large generated files: each must grow
 // linearly with its input. Beside each, a floor measured in the same run:
 // for the security template the file read whole, decoded from UTF-16LE and
-// cut into lines; for Preferences the XML reader alone loading and walking
-// the same file.
+// cut into lines; for Preferences pugixml's parse and walk of the same file,
+// each name, value and text made a string (PlainFloors.h).
 #include "BenchWorld.h"
+#include "PlainFloors.h"
 
 #include "acquisition/GpoModel.h"
-#include "foundation/A_MyXML_2.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "readers/PolReader.h"
@@ -77,10 +77,9 @@ void BM_Preferences(benchmark::State& state) {
     bench::Measure(
         state,
         [&] {
-            XMLWalker walker;
-            LoadXMLFile(walker, path);
-            nodes = 0;
-            while (GetNextXMLInfo(walker) != XMLEndOfDocument) ++nodes;
+            std::vector<QString> texts;
+            nodes = plainfloor::PugiWalk(ToLinuxPath(path), texts);
+            benchmark::DoNotOptimize(texts.data());
         },
         [&] {
             NewSettings.assign(1, SettingEntry{});
@@ -88,7 +87,7 @@ void BM_Preferences(benchmark::State& state) {
             ProcessPreferences(path, 1);
             rows = NewSettings.size() - 1;
         });
-    benchmark::DoNotOptimize(nodes);
+    if (nodes == 0) state.SkipWithError("the floor parsed nothing");
     if (rows != size_t(items)) state.SkipWithError("items lost");
     state.SetItemsProcessed(state.iterations() * items);
 }

@@ -3,9 +3,11 @@
 // error rows, then "Hide Columns Without Errors" (figure 1, beside a floor
 // that reads every cell once and compares it with the reference row's);
 // and the grid written to SynchReport.txt and read back (figure 2, beside
-// the plain OpenFile of the same file, and beside the plain atomic write of
-// the same bytes, which the disk decides).
+// the same bytes written plainly to a file of their own and read back cut
+// into lines and tab-separated fields (PlainFloors.h); beside them the
+// program's own atomic write of the same bytes, which the disk decides).
 #include "BenchWorld.h"
+#include "PlainFloors.h"
 
 #include "acquisition/DomainInfo.h"
 #include "foundation/OKGeneral.h"
@@ -84,6 +86,7 @@ void BM_ReportWriteRead(benchmark::State& state) {
     double worked = 0, floored = 0;
     qint64 runs = 0, rows = 0;
     double writeOnly = 0, writeFloor = 0;
+    const QString floorPath = ToLinuxPath(file) + QStringLiteral(".floor");
     BuildGrid(controllers, gpos);
     const SynchGrid written = SynchGrids[1];
     for (auto _ : state) {
@@ -95,13 +98,17 @@ void BM_ReportWriteRead(benchmark::State& state) {
         worked += bench::Seconds(start);
         rows += qint64(back.Rows.size());
 
-        start = bench::Clock::now();
-        OpenFile(file, MayExist, SkipNothing);
-        floored += bench::Seconds(start);
-        benchmark::DoNotOptimize(LineCount);
-
         QByteArray bytes;
         ReadWholeFile(ToLinuxPath(file), bytes);
+        start = bench::Clock::now();
+        {
+            std::vector<QString> fields;
+            if (!plainfloor::WriteReplacing(floorPath, bytes) || plainfloor::FieldRows(floorPath, fields) == 0)
+                state.SkipWithError("the floor read nothing");
+            benchmark::DoNotOptimize(fields.data());
+        }
+        floored += bench::Seconds(start);
+
         start = bench::Clock::now();
         WriteFileAtomically(ToLinuxPath(file), bytes, nullptr, nullptr, DiskSync::Skip);
         writeFloor += bench::Seconds(start);

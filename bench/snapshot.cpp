@@ -3,6 +3,7 @@
 // case prints its floor measured in the same iterations, the ratio, and the
 // resident memory's peak over the files' size; both must grow linearly.
 #include "BenchWorld.h"
+#include "PlainFloors.h"
 
 #include "acquisition/GpoAnalysis.h"
 #include "acquisition/GpoModel.h"
@@ -180,14 +181,15 @@ void BM_SnapshotSave(benchmark::State& state) {
 }
 
 // The load (then the analysis, timed apart); floor: the snapshot's files read
-// whole into memory.
+// whole and cut into lines and tab-separated fields, each field a string
+// (PlainFloors.h).
 void BM_SnapshotLoad(benchmark::State& state) {
     const int gpos = int(state.range(0));
     BuildModel(gpos);
     const QString folder = Folder(gpos);
     if (!StoreSnapshot(folder + QLatin1Char('/'), 0)) state.SkipWithError("snapshot not saved");
     const auto files = SnapshotFiles(folder);
-    qint64 before = 0, peak = 0, read = 0;
+    qint64 before = 0, peak = 0, lines = 0;
     double analysis = 0;
     int analysed = 0;
     bool loaded = false;
@@ -196,11 +198,10 @@ void BM_SnapshotLoad(benchmark::State& state) {
     bench::Measure(
         state,
         [&] {
-            read = 0;
-            for (const auto& f : files) {
-                QFile in(f.first);
-                if (in.open(QIODevice::ReadOnly)) read += in.readAll().size();
-            }
+            lines = 0;
+            std::vector<QString> fields;
+            for (const auto& f : files) lines += plainfloor::FieldRows(f.first, fields);
+            benchmark::DoNotOptimize(fields.data());
         },
         [&] {
             LoadSnapshotFolder(0, folder);
@@ -221,8 +222,10 @@ void BM_SnapshotLoad(benchmark::State& state) {
             before = bench::StatusBytes("VmRSS:");
         });
     ResetWiring();
-    if (read != TotalBytes(files)) state.SkipWithError("floor read short");
+    // Every settings row is a line of the floor's.
+    if (lines < NumSettings[0]) state.SkipWithError("floor read short");
     Report(state, TotalBytes(files), peak);
+    state.counters["floor_lines"] = double(lines);
     state.counters["analysis_ms"] = analysed > 0 ? analysis / analysed * 1e3 : 0;
 }
 }  // namespace

@@ -3,10 +3,12 @@
 // from the world's Net.exe; the directory's 70,000 computers inserted into
 // that; and the results list refreshed with "Non Current Versions" against
 // 5,000 GPOs. Each figure prints beside its floor, measured in the same run:
-// OpenFile reading the same files into the line buffer, the sort of the
+// the same files read and cut into lines and tab-separated fields, each a
+// string (PlainFloors.h), the sort of the
 // computers' names, and the same rows added to plain lists.
 #include "scanning/Workstations.h"
 #include "BenchClock.h"
+#include "PlainFloors.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "foundation/OKGeneral.h"
@@ -135,11 +137,16 @@ void BM_LoadPCDATA(benchmark::State& state) {
         worked += Seconds(start);
         benchmark::DoNotOptimize(Workstations.size());
         start = Clock::now();
-        for (const QString& file : world.files) OpenFile(file, 2, 12);
-        OpenFile(JoinWinPath(Environ(QStringLiteral("TEMP")), QStringLiteral("Online.TXT")), 2, 12);
+        {
+            std::vector<QString> fields;
+            qint64 lines = 0;
+            for (const QString& file : world.files) lines += plainfloor::FieldRows(ToLinuxPath(file), fields);
+            lines += plainfloor::FieldRows(
+                ToLinuxPath(JoinWinPath(Environ(QStringLiteral("TEMP")), QStringLiteral("Online.TXT"))), fields);
+            if (lines == 0) state.SkipWithError("the floor read nothing");
+            benchmark::DoNotOptimize(fields.data());
+        }
         floored += Seconds(start);
-        LineBuffer.clear();
-        LineCount = 0;
         ++runs;
     }
     state.counters["workstations"] = double(Workstations.size() - 1);

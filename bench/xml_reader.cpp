@@ -1,8 +1,10 @@
 // Loading and walking a large ADMX-like document, as a PolicyDefinitions
 // folder of several-MB files needs. The file's load for the walker stands
 // beside its floor, measured in the same run: the file read whole and parsed
-// by pugixml from the buffer, with no walk.
+// by pugixml from the buffer, with no walk; the load and walk node by node
+// beside pugixml's parse and walk of the same file (PlainFloors.h).
 #include "BenchClock.h"
+#include "PlainFloors.h"
 #include "foundation/A_MyXML_2.h"
 
 #include <benchmark/benchmark.h>
@@ -114,17 +116,36 @@ void BM_LoadXMLFile(benchmark::State& state, bool utf16) {
 }
 
 void BM_LoadAndWalk(benchmark::State& state) {
+    using benchclock::Clock;
+    using benchclock::Seconds;
     XMLWalker walker;
-    qint64 nodes = 0;
+    qint64 nodes = 0, floorNodes = 0;
+    double walked = 0, floor = 0;
     for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        {
+            std::vector<QString> texts;
+            floorNodes = plainfloor::PugiWalk(Files().utf8, texts);
+            benchmark::DoNotOptimize(texts.data());
+        }
+        floor += Seconds(start);
+        start = Clock::now();
         if (!LoadXMLFile(walker, Files().utf8).isEmpty()) state.SkipWithError("load failed");
         for (short code; (code = GetNextXMLInfo(walker)) != XMLEndOfDocument;) {
             ++nodes;
             benchmark::DoNotOptimize(code);
         }
+        const double t = Seconds(start);
+        walked += t;
+        state.SetIterationTime(t);
     }
+    if (floorNodes == 0) state.SkipWithError("the floor parsed nothing");
+    const double n = double(std::max<int64_t>(1, state.iterations()));
     state.SetBytesProcessed(state.iterations() * Files().utf8Size);
-    state.counters["nodes"] = benchmark::Counter(double(nodes) / double(std::max<int64_t>(1, state.iterations())));
+    state.counters["nodes"] = benchmark::Counter(double(nodes) / n);
+    state.counters["floor_nodes"] = double(floorNodes);
+    state.counters["floor_ms"] = floor / n * 1e3;
+    state.counters["ratio"] = floor > 0 ? walked / floor : 0;
 }
 
 void BM_DecodeUTF8(benchmark::State& state) {
@@ -138,7 +159,7 @@ void BM_DecodeUTF8(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(BM_LoadXMLFile, utf8, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadXMLFile, utf16, true)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeUTF8)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
+#include "foundation/SameText.h"
 #include "foundation/StreamedFiles.h"
 #include "foundation/sid.h"
 #include "platform/AtomicFile.h"
@@ -1086,30 +1087,10 @@ bool PlainUnits(const uchar* p, qsizetype n) {
         if (p[i] == '%' || (p[i] & 0xE0) == 0x80) return false;
     return true;
 }
-bool SameText(const char16_t* p, qsizetype n, const QString& text) { return QStringView(p, n) == text; }
-// The bytes widened against a text of as many units.
-bool SameText(const uchar* p, qsizetype n, const QString& text) {
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i low =
-            _mm_cmpeq_epi16(_mm_unpacklo_epi8(v, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)));
-        const __m128i high =
-            _mm_cmpeq_epi16(_mm_unpackhi_epi8(v, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + 8)));
-        if (_mm_movemask_epi8(_mm_and_si128(low, high)) != 0xFFFF) return false;
-    }
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)), zero);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i)))) != 0xFFFF)
-            return false;
-    }
-#endif
-    for (; i < n; ++i)
-        if (t[i] != p[i]) return false;
-    return true;
+// A field's units as the text they widen to.
+QStringView UnitsView(const char16_t* p, qsizetype n) { return QStringView(p, n); }
+QLatin1StringView UnitsView(const uchar* p, qsizetype n) {
+    return QLatin1StringView(reinterpret_cast<const char*>(p), n);
 }
 
 // A quick hash of a field's units for the memo's table, eight bytes a
@@ -1161,7 +1142,7 @@ public:
         // A plain slot holds only texts of plain units, so units that match
         // one are plain: only the others are looked through.
         QString& slot = slots_[hash & (Slots - 1)];
-        if (slot.size() == field.n && SameText(field.p, field.n, slot)) return slot;
+        if (slot.size() == field.n && SameText(UnitsView(field.p, field.n), slot)) return slot;
         if (!PlainUnits(field.p, field.n)) {
             if (!CodePageFree(field.p, field.n)) return FieldText(field.p, field.n);
             Escaped& kept = escaped_[hash & (kEscapedSlots - 1)];

@@ -4,6 +4,7 @@
 #include "admx/ADMXResolve.h"
 #include "admx/ReaderDiscipline.h"
 #include "foundation/MyFileHandlerOK.h"
+#include "foundation/SameText.h"
 #include "platform/Dates.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -37,22 +38,6 @@ using TextTake = FunctionRef<bool(const QString&)>;
 TemplateFileEntry& FileALoadADMX() { return TemplateFiles[size_t(CurrentFileIndex)]; }
 PolicyEntry& Policy() { return PolicyArray[size_t(PolicyCount)]; }
 bool IsTrueALoadADMX(const RawValue& v) { return IsTrueText(v); }
-
-// a.compare(b, Qt::CaseInsensitive) == 0, an ASCII pair told in place: the
-// value lists compare every key they read with those read before.
-bool SameNoCase(const QString& a, const QString& b) {
-    if (a.size() != b.size()) return false;
-    const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
-    const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (x[i] == y[i]) continue;
-        if (x[i] >= 0x80 || y[i] >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
-        const char16_t ux = x[i] >= u'a' && x[i] <= u'z' ? char16_t(x[i] - 32) : x[i];
-        const char16_t uy = y[i] >= u'a' && y[i] <= u'z' ? char16_t(y[i] - 32) : y[i];
-        if (ux != uy) return false;
-    }
-    return true;
-}
 
 // LeadingNumberText of the value. One written as the number it reads as
 // (digits only, no leading zero, fewer than twenty of them, so within the

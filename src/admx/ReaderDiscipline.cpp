@@ -236,19 +236,6 @@ QString NodeName(const XmlNode& node) {
     return raw ? SharedNameText(raw) : node.Name();
 }
 
-// The bytes and the text are the same characters.
-bool SameText(std::string_view utf8, const QString& text) {
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
-    if (size_t(text.size()) == utf8.size()) {
-        size_t i = 0;
-        while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80 && t[i] == char16_t(utf8[i])) ++i;
-        if (i == utf8.size()) return true;
-        if (static_cast<unsigned char>(utf8[i]) < 0x80 && t[i] < 0x80) return false;
-    } else if (size_t(text.size()) > utf8.size()) {
-        return false;  // a UTF-8 text has at least as many bytes as units
-    }
-    return NameText(utf8) == text;
-}
 }  // namespace
 
 QString ElementName(const XMLWalker& walker) { return walker.Current.IsNull() ? QString() : NodeName(walker.Current); }
@@ -283,7 +270,7 @@ void ReadContent(XMLWalker& walker, int level, const RawContentRules& rules) {
         entry.size() == rules.Entered->size())
         return;
     const char* raw = parent.RawName();
-    if (!SameText(LocalName(std::string_view(raw ? raw : "")), entry))
+    if (!SameText(QUtf8StringView(LocalName(std::string_view(raw ? raw : ""))), entry))
         ReportUnexpectedTerminator(level, NodeName(parent));
 }
 
@@ -318,20 +305,6 @@ void SkipElement(XMLWalker& walker, int level, const QString& name, bool quiet) 
         node = node.NextSibling();
     }
     walker.Current = top;
-}
-
-bool UpperEquals(const QString& text, const QString& upper) {
-    const qsizetype n = text.size();
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
-    for (qsizetype i = 0; i < n; ++i)
-        if (t[i] >= 0x80) return text.toUpper() == upper;
-    if (upper.size() != n) return false;
-    const char16_t* u = reinterpret_cast<const char16_t*>(upper.constData());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = t[i] >= u'a' && t[i] <= u'z' ? char16_t(t[i] - 32) : t[i];
-        if (c != u[i]) return false;
-    }
-    return true;
 }
 
 bool IsTrueText(const QString& text) { return UpperEquals(text, QStringLiteral("TRUE")); }

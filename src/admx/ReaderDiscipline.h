@@ -4,6 +4,7 @@
 // a prefix, the walk over one element's content with its reports, and the
 // numbers that attribute texts begin with.
 #include "foundation/A_MyXML_2.h"
+#include "foundation/SameText.h"
 
 #include <QString>
 
@@ -181,9 +182,6 @@ inline std::span<const XMLAttribute> CurrentAttributes() {
                                  : std::span<const XMLAttribute>(XMLAttributes).subspan(1);
 }
 
-// text.toUpper() == upper, without the upper-cased copy when the text is
-// ASCII (every id and flag of a real file).
-bool UpperEquals(const QString& text, const QString& upper);
 // The text upper-cased is "TRUE" (the readers' flag test).
 bool IsTrueText(const QString& text);
 bool IsTrueText(const RawValue& value);

@@ -3,6 +3,7 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
+#include "foundation/SameText.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
@@ -12,8 +13,6 @@ bool HasSlash(const QString& key) { return key.contains(QLatin1Char('/')); }
 QString Backslashed(const QString& key) {
     return ReplaceStrings(key, QStringLiteral("/"), QStringLiteral("\\"), MayExist, 0, false);
 }
-
-bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // The reference the writer puts out for a changed choice: none for no
 // choice or a definition (the writer names a definition itself), else the
@@ -99,7 +98,7 @@ void FeedKeyRule(const QString& partKey, const QString& oldKey, QString& candida
     if (partKey.isEmpty()) return;
     if (candidate.isEmpty())
         candidate = partKey;
-    else if (SameText(partKey, oldKey))
+    else if (SameNoCase(partKey, oldKey))
         candidate = partKey;
 }
 }  // namespace
@@ -172,8 +171,8 @@ void CheckIfUsedInProperties(qint32 policy, const QString& key, const QString& v
     for (qint32 a = p.FirstValue; a < p.FirstValue + p.NumValues; ++a) {
         if (a <= 0 || size_t(a) >= ActionList.size()) continue;
         ActionEntry& entry = ActionList[size_t(a)];
-        if (!SameText(entry.Key, key)) continue;
-        if (!keyOnly && !SameText(entry.ValueName, valueName)) continue;
+        if (!SameNoCase(entry.Key, key)) continue;
+        if (!keyOnly && !SameNoCase(entry.ValueName, valueName)) continue;
         if (entry.ValueType[0] == TypeUndefined) continue;
         if (!clashNoteShown)
             MsgBox(QStringLiteral("Note: The same registry keyvalue is used as a PROPERTY for the policy and in a "
@@ -206,7 +205,7 @@ void SavePolInfo(qint32 policy, const PolicyEditForm& form, const QString& defau
         IncrementNumActions();
         ActionList[size_t(ActionCount)] = row;
         ++PolicyArray[size_t(policy)].NumValues;
-        if (SameText(row.Key, defaultRegKey))
+        if (SameNoCase(row.Key, defaultRegKey))
             candidateKey = defaultRegKey;
         else if (candidateKey.isEmpty())
             candidateKey = row.Key;
@@ -289,7 +288,7 @@ void SaveEditedPolicy(qint32 policy, const PolicyEditForm& form, const QString& 
     // A policy that has a key keeps it but for its letter case: parts and
     // rows without a key of their own are written under it, so another key
     // would move them.
-    if (!candidate.isEmpty() && (oldKey.isEmpty() || SameText(candidate, oldKey))) p.Key = candidate;
+    if (!candidate.isEmpty() && (oldKey.isEmpty() || SameNoCase(candidate, oldKey))) p.Key = candidate;
     // The User half of a Machine/User pair is the same policy: the states,
     // audits and the User branch read it, so it takes what was saved.
     const qint32 copy = p.SplitOriginal;

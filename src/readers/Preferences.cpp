@@ -5,6 +5,7 @@
 
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKMsgfile.h"
+#include "foundation/SameText.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -29,24 +30,6 @@ const bool kRegisteredPreferences =
 
 // The walk whose steps come without the reserved characters.
 const XMLWalker* gStrippedWalk = nullptr;
-
-// A case-blind comparison: a text of another length differs without one,
-// and ASCII (nearly every name) is compared in place.
-template <class Other>
-bool SameNoCaseOf(QStringView text, Other name) {
-    if (text.size() != name.size()) return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char16_t x = text[i].unicode(), y = char16_t(name[i].unicode());
-        if (x == y) continue;
-        if (x >= 0x80 || y >= 0x80) return text.compare(name, Qt::CaseInsensitive) == 0;
-        if (x >= u'A' && x <= u'Z') x = char16_t(x + (u'a' - u'A'));
-        if (y >= u'A' && y <= u'Z') y = char16_t(y + (u'a' - u'A'));
-        if (x != y) return false;
-    }
-    return true;
-}
-bool SameNoCase(const QString& text, QLatin1String name) { return SameNoCaseOf(QStringView(text), name); }
-bool SameNoCase(QStringView text, QStringView name) { return SameNoCaseOf(text, name); }
 
 const QChar ColumnEndPreferences(0xFF);
 const QChar KindPlaceholder(0xFE);

@@ -1,6 +1,7 @@
 #include "templatemodel/PolicyState.h"
 
 #include "foundation/OKGeneral.h"
+#include "foundation/SameText.h"
 #include "platform/PlatformState.h"
 #include "platform/Ui.h"
 #include "runstate/ExtensionTable.h"
@@ -132,8 +133,6 @@ bool gListValueFound = false;
 bool IsListCheck(const ManagedKey& record) {
     return record.Which == WhichListPrefix || record.Which == WhichListExplicit;
 }
-
-bool SameNoCase(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // A hash of a name that names equal without regard to case share: ASCII
 // letters folded. A name with any other character hashes to 0, which

@@ -3,6 +3,7 @@
 // template editor's menus, the ADML editor shows what the tree shows and
 // no file the tree lost asks for its branch.
 #include "ADMLEditorTestSupport.h"
+#include "SaveDialogAnswers.h"
 
 #include "admleditor/ZADMLScreen.h"
 #include "app/Wiring.h"
@@ -90,19 +91,7 @@ protected:
             },
             "ZADMXProperties");
         main->AddNewADMX->trigger();
-        ui().AnswerModal(
-            [](QDialog* d) {
-                auto* s = qobject_cast<ZSaveADMFiles*>(d);
-                EXPECT_NE(s, nullptr);
-                if (!s) return 0;
-                for (int r = 0; r < s->ListView1->topLevelItemCount(); ++r) {
-                    QTreeWidgetItem* row = s->ListView1->topLevelItem(r);
-                    row->setCheckState(0, row->text(1) == "Fresh" ? Qt::Checked : Qt::Unchecked);
-                }
-                s->OkCmd[1]->click();
-                return s->result();
-            },
-            "ZSaveADMFiles");
+        AnswerSaveTickingOnly("Fresh");
         main->Save->trigger();
         ASSERT_TRUE(ui().AllAnswered());
         ASSERT_TRUE(Disk(Folder + "\\en-US\\Fresh.adml").contains("<policyDefinitionResources"));

@@ -49,22 +49,11 @@ protected:
     // named files ticked and the button (1 Save, 2 Save As) clicked.
     // then: the answers of what the click asks, queued as the dialog is up.
     void SaveThrough(ZMainScreen& w, const QStringList& names, short button, std::function<void()> then = {}) {
-        ui().AnswerModal(
-            [names, button, then](QDialog* d) {
-                auto* s = qobject_cast<ZSaveADMFiles*>(d);
-                EXPECT_NE(s, nullptr);
-                if (!s) return 0;
-                for (int r = 0; r < s->ListView1->topLevelItemCount(); ++r) {
-                    QTreeWidgetItem* row = s->ListView1->topLevelItem(r);
-                    bool wanted = false;
-                    for (const QString& n : names) wanted = wanted || row->text(1).compare(n, Qt::CaseInsensitive) == 0;
-                    row->setCheckState(0, wanted ? Qt::Checked : Qt::Unchecked);
-                }
-                if (then) then();
-                s->OkCmd[size_t(button)]->click();
-                return s->result();
-            },
-            "ZSaveADMFiles");
+        AnswerSaveDialog([names, button, then](ZSaveADMFiles& s) {
+            TickOnly(s, [&names](const QString& shown) { return names.contains(shown, Qt::CaseInsensitive); });
+            if (then) then();
+            s.OkCmd[size_t(button)]->click();
+        });
         w.Save_Click();
     }
     ZMainScreen& WithFirefox() {

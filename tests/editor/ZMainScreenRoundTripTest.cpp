@@ -117,12 +117,9 @@ protected:
             QString::fromLatin1(T::staticMetaObject.className()));
     }
     void SaveThrough(ZMainScreen& w, const QString& name, short button, const QString& path = {}) {
-        Next<ZSaveADMFiles>([name, button, path](ZSaveADMFiles& s) {
+        AnswerSaveDialog([name, button, path](ZSaveADMFiles& s) {
             if (!path.isEmpty()) testworld::Ui().AnswerFile(path);
-            for (int r = 0; r < s.ListView1->topLevelItemCount(); ++r) {
-                QTreeWidgetItem* row = s.ListView1->topLevelItem(r);
-                row->setCheckState(0, row->text(1) == name ? Qt::Checked : Qt::Unchecked);
-            }
+            TickOnly(s, name);
             s.OkCmd[size_t(button)]->click();
         });
         w.Save_Click();

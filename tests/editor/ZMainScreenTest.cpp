@@ -251,28 +251,20 @@ TEST_F(ZMainScreenTest, TheSavePromptAsksOnlyForShownChangedFiles) {
 
     // Yes and a cancelled save dialog refuse.
     testworld::Ui().AnswerMsgBox(vbYes, "Save Changes");
-    testworld::Ui().AnswerModal(
-        [](QDialog* d) {
-            static_cast<ZSaveADMFiles*>(d)->Cancel->click();
-            return 0;
-        },
-        "ZSaveADMFiles");
+    AnswerSaveDialog([](ZSaveADMFiles& s) { s.Cancel->click(); });
     EXPECT_FALSE(w.CommitChanges());
     EXPECT_TRUE(TemplateFiles[size_t(adm)].Changed);
     // So do Esc and the close box of the save dialog: no second question.
     for (const bool escape : {true, false}) {
         testworld::Ui().AnswerMsgBox(vbYes, "Save Changes");
-        testworld::Ui().AnswerModal(
-            [escape](QDialog* d) {
-                d->show();
-                if (escape)
-                    QTest::keyClick(d, Qt::Key_Escape);
-                else
-                    d->close();
-                EXPECT_FALSE(d->isVisible());
-                return 0;
-            },
-            "ZSaveADMFiles");
+        AnswerSaveDialog([escape](ZSaveADMFiles& s) {
+            s.show();
+            if (escape)
+                QTest::keyClick(&s, Qt::Key_Escape);
+            else
+                s.close();
+            EXPECT_FALSE(s.isVisible());
+        });
         CancelFlag = 0;
         EXPECT_FALSE(w.CommitChanges()) << (escape ? "Esc" : "close box");
         EXPECT_TRUE(CancelFlag);
@@ -301,18 +293,14 @@ TEST_F(ZMainScreenTest, AFailedWriteKeepsTheFileChangedAndClosingTheDialogRefuse
     TemplateFiles[size_t(adm)].Name = "C:\\Templates\\blocked.adm";
     testworld::WriteFile(ToLinuxPath("C:\\Templates\\blocked.adm\\x"), "x");
     testworld::Ui().AnswerMsgBox(vbYes, "Save Changes");
-    testworld::Ui().AnswerModal(
-        [](QDialog* d) {
-            auto* save = static_cast<ZSaveADMFiles*>(d);
-            testworld::Ui().AnswerMsgBox(vbCancel, "blocked.adm");
-            save->OkCmd[1]->click();
-            // The write failed: the dialog is still up; the user closes it,
-            // which cancels the close without asking again.
-            EXPECT_FALSE(save->isHidden() && save->result() == QDialog::Accepted);
-            save->reject();
-            return 0;
-        },
-        "ZSaveADMFiles");
+    AnswerSaveDialog([](ZSaveADMFiles& save) {
+        testworld::Ui().AnswerMsgBox(vbCancel, "blocked.adm");
+        save.OkCmd[1]->click();
+        // The write failed: the dialog is still up; the user closes it,
+        // which cancels the close without asking again.
+        EXPECT_FALSE(save.isHidden() && save.result() == QDialog::Accepted);
+        save.reject();
+    });
     EXPECT_FALSE(w.Form_Unload());
     EXPECT_TRUE(CancelFlag);
     EXPECT_TRUE(TemplateFiles[size_t(adm)].Changed);
@@ -329,19 +317,13 @@ TEST_F(ZMainScreenTest, AFileLeftChangedBySaveBringsTheQuestionBackUntilCancelRe
     TemplateFiles[size_t(a)].Changed = true;
     TemplateFiles[size_t(b)].Changed = true;
     testworld::Ui().AnswerMsgBox(vbYes, "Save Changes");
-    testworld::Ui().AnswerModal(
-        [](QDialog* d) {
-            auto* save = static_cast<ZSaveADMFiles*>(d);
-            // b.adm unticked: only a.adm is saved.
-            for (int r = 0; r < save->ListView1->topLevelItemCount(); ++r)
-                if (save->ListView1->topLevelItem(r)->text(1).endsWith("b.adm"))
-                    save->ListView1->topLevelItem(r)->setCheckState(0, Qt::Unchecked);
-            testworld::Ui().SetLenientMsgBoxes(true);
-            save->OkCmd[1]->click();
-            testworld::Ui().SetLenientMsgBoxes(false);
-            return int(save->result());
-        },
-        "ZSaveADMFiles");
+    AnswerSaveDialog([](ZSaveADMFiles& save) {
+        // b.adm unticked: only a.adm is saved.
+        TickOnly(save, [](const QString& shown) { return shown.endsWith("a.adm"); });
+        testworld::Ui().SetLenientMsgBoxes(true);
+        save.OkCmd[1]->click();
+        testworld::Ui().SetLenientMsgBoxes(false);
+    });
     testworld::Ui().AnswerMsgBox(vbCancel, "Save Changes");
     EXPECT_FALSE(w.Form_Unload());
     EXPECT_TRUE(CancelFlag);

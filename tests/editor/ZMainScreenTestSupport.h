@@ -2,6 +2,7 @@
 // What the template editor window's tests share: the window of the edition
 // under test, the fixtures placed in the world, and its tree and lists as
 // texts.
+#include "SaveDialogAnswers.h"
 #include "TestWorld.h"
 #include "acquisition/LoadControl.h"
 #include "admx/ADMXLoad.h"

@@ -248,19 +248,7 @@ TEST_F(TreeBranchesTest, AConvertedFileSavedAndLoadedAgainShowsItsCategoriesWith
     const QHash<QString, QString> converted = BranchesOfFile(w, conv);
     ASSERT_FALSE(converted.isEmpty());
     // Saved through the save dialog.
-    ui.AnswerModal(
-        [](QDialog* d) {
-            auto* s = qobject_cast<ZSaveADMFiles*>(d);
-            EXPECT_NE(s, nullptr);
-            if (!s) return 0;
-            for (int r = 0; r < s->ListView1->topLevelItemCount(); ++r) {
-                QTreeWidgetItem* row = s->ListView1->topLevelItem(r);
-                row->setCheckState(0, row->text(1) == "conv" ? Qt::Checked : Qt::Unchecked);
-            }
-            s->OkCmd[1]->click();
-            return s->result();
-        },
-        "ZSaveADMFiles");
+    AnswerSaveTickingOnly("conv");
     w.Save_Click();
     ASSERT_FALSE(Disk(Store + "\\conv.admx").isEmpty());
     // Cleared and loaded again through Load ADMX Files.

@@ -351,19 +351,7 @@ TEST_F(WindowsStoreTest, AConvertedFileSavedAndReadAgainBesideTheFolderKeepsEver
     EXPECT_TRUE(faults.isEmpty()) << "converted\n" << faults.mid(0, 30).join("\n").toStdString();
     faults = ListFaults(w);
     EXPECT_TRUE(faults.isEmpty()) << "lists converted\n" << faults.mid(0, 30).join("\n").toStdString();
-    ui.AnswerModal(
-        [](QDialog* d) {
-            auto* s = qobject_cast<ZSaveADMFiles*>(d);
-            EXPECT_NE(s, nullptr);
-            if (!s) return 0;
-            for (int r = 0; r < s->ListView1->topLevelItemCount(); ++r) {
-                QTreeWidgetItem* row = s->ListView1->topLevelItem(r);
-                row->setCheckState(0, row->text(1) == "conv" ? Qt::Checked : Qt::Unchecked);
-            }
-            s->OkCmd[1]->click();
-            return s->result();
-        },
-        "ZSaveADMFiles");
+    AnswerSaveTickingOnly("conv");
     w.Save_Click();
     faults = Faults(w);
     EXPECT_TRUE(faults.isEmpty()) << "saved\n" << faults.mid(0, 30).join("\n").toStdString();

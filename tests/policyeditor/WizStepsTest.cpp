@@ -625,14 +625,7 @@ TEST_F(WizStepsTest, ANewADMXFilesCategoryAndPolicyFromTheWizardAreSavedAndReadB
     ASSERT_FALSE(categoryKey.isEmpty());
 
     // File > Save, then the folder read again.
-    ui().AnswerModal(
-        [](QDialog* d) {
-            auto* s = qobject_cast<ZSaveADMFiles*>(d);
-            EXPECT_NE(s, nullptr);
-            if (s) s->OkCmd[1]->click();
-            return d->result();
-        },
-        "ZSaveADMFiles");
+    AnswerSaveDialog([](ZSaveADMFiles& s) { s.OkCmd[1]->click(); });
     main.Save_Click();
     EXPECT_TRUE(ui().AllAnswered());
     EXPECT_FALSE(TemplateFiles[size_t(file)].Changed);

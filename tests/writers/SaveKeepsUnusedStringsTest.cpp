@@ -2,6 +2,7 @@
 // file's own language file, also those no element of the ADMX file names
 // (a list box's caption string that only the presentation repeats, a text
 // kept for a later version).
+#include "SaveDialogAnswers.h"
 #include "WriterTestSupport.h"
 
 #include "writers/ZSaveADMFiles.h"
@@ -52,10 +53,7 @@ TEST(SaveKeepsUnusedStrings, SaveAndSaveAsKeepTheStringsNoElementNames) {
         if (c.button == 2) testworld::Ui().AnswerFile(QString(c.folder) + "\\forwarding");
 
         ZSaveADMFiles d(editor.tree);
-        for (int r = 0; r < d.ListView1->topLevelItemCount(); ++r) {
-            QTreeWidgetItem* row = d.ListView1->topLevelItem(r);
-            row->setCheckState(0, row->text(1) == "forwarding" ? Qt::Checked : Qt::Unchecked);
-        }
+        TickOnly(d, "forwarding");
         d.OkCmd[size_t(c.button)]->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
         EXPECT_TRUE(testworld::Ui().AllAnswered());

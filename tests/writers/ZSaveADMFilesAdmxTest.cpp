@@ -1,5 +1,6 @@
 // The save dialog with a loaded ADMX file: the ADML rebuild line after new
 // IDs, and Save As with the ADMX file dialog.
+#include "SaveDialogAnswers.h"
 #include "WriterTestSupport.h"
 
 #include "writers/AdmSaveCalls.h"
@@ -26,10 +27,7 @@ protected:
     // The dialog with only the row of "every" ticked.
     void SaveEvery(short button) {
         ZSaveADMFiles d(editor.tree);
-        for (int r = 0; r < d.ListView1->topLevelItemCount(); ++r) {
-            QTreeWidgetItem* row = d.ListView1->topLevelItem(r);
-            row->setCheckState(0, row->text(1) == "every" ? Qt::Checked : Qt::Unchecked);
-        }
+        TickOnly(d, "every");
         d.OkCmd[size_t(button)]->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
     }
@@ -126,10 +124,7 @@ TEST_F(SaveDialogAdmxTest, AFolderThatCannotBeMadeIsNamedAsTheProgramNamesIt) {
     testworld::Ui().AnswerFile("C:\\Blocked\\Inner\\every");
     testworld::Ui().SetLenientMsgBoxes(true);
     ZSaveADMFiles d(editor.tree);
-    for (int r = 0; r < d.ListView1->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* row = d.ListView1->topLevelItem(r);
-        row->setCheckState(0, row->text(1) == "every" ? Qt::Checked : Qt::Unchecked);
-    }
+    TickOnly(d, "every");
     d.OkCmd[2]->click();
     testworld::Ui().SetLenientMsgBoxes(false);
     const QStringList boxes = testworld::Ui().MsgBoxTexts();
