@@ -1,6 +1,5 @@
 #include "app/Wiring.h"
 
-#include "acquisition/ADSI.h"
 #include "acquisition/Archive.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadDataSet.h"
@@ -39,7 +38,6 @@
 #include "logviewer/EnvLogFrm.h"
 #include "logviewer/EnvLogLaunch.h"
 #include "parteditors/PartEditorCalls.h"
-#include "parteditors/PartEditors.h"
 #include "platform/Directory.h"
 #include "platform/Security.h"
 #include "platform/Ui.h"
@@ -53,19 +51,13 @@
 #include "readers/SecurityVocabulary.h"
 #include "rsop/RPSGPOsUsed.h"
 #include "rsop/RPSWMI.h"
-#include "rsop/RPS_Select.h"
 #include "rsop/VarnekBas.h"
 #include "rsop/WhatIfSelection.h"
 #include "rsop/WmiFilterSimulation.h"
 #include "rsop/WorkstationComparison.h"
-#include "rsop/ZZResPolSettings.h"
 #include "scanning/CheckSynch.h"
-#include "scanning/CollectData.h"
-#include "scanning/GPOSummary.h"
 #include "scanning/GrpPol.h"
-#include "scanning/GrpPolScan.h"
 #include "scanning/Monitor.h"
-#include "scanning/MonitorScans.h"
 #include "scanning/SelSite.h"
 #include "scanning/SynchGrid.h"
 #include "startup/Navigation.h"
@@ -95,8 +87,6 @@
 void InstallPlatformWiring() { SetAccountLookup(LookupAccountSidInDirectory); }
 
 void InstallAcquisitionWiring() {
-    StartupCalls.CreateGpoModelArrays = CreateGpoModelArrays;
-    StartupCalls.EmptyOUPathList = [] { OUPathList.assign(1, QString()); };
     // Loads run in the load-status window, from its timer.
     ShowLoadingData = [] {
         LoadingData window(QApplication::activeWindow());
@@ -125,11 +115,11 @@ void InstallAcquisitionWiring() {
 }
 
 void InstallReaderWiring() {
-    StartupCalls.LoadPropertyFormat = LoadPropertyFormat;
-    StartupCalls.LoadSecurityVocabulary = LoadSecurityVocabulary;
-    ReaderCalls.TranslateSecuritySetting = TranslateSecuritySetting;
+    StartupCalls.LoadPropertyFormat.Connect(LoadPropertyFormat);
+    StartupCalls.LoadSecurityVocabulary.Connect(LoadSecurityVocabulary);
+    ReaderCalls.TranslateSecuritySetting.Connect(TranslateSecuritySetting);
     // The per-GPO settings pass reads a GPO's SYSVOL folder through the readers.
-    ReaderCalls.FetchFiles = FetchFiles;
+    ReaderCalls.FetchFiles.Connect(FetchFiles);
 }
 
 void InstallScanningWiring() {
@@ -138,8 +128,8 @@ void InstallScanningWiring() {
         ShowModal(&monitor);
     };
     // Screen 5, the workstation results, and what it reaches of the viewer.
-    MainScreens[5].Window = GrpPolWindow;
-    MainScreens[5].Unload = UnloadGrpPol;
+    MainScreens[5].Window.Connect(GrpPolWindow);
+    MainScreens[5].Unload.Connect(UnloadGrpPol);
     GrpPolCalls.CloseMainViewer = [] {
         if (MainVarnekFrm) MainVarnekFrm->CloseIt_Click();
     };
@@ -147,49 +137,28 @@ void InstallScanningWiring() {
         if (MainVarnekFrm) MainVarnekFrm->LoadFullCurrent_Click();
     };
     GrpPolCalls.SampleDataShown = [] { return MainVarnekFrm && !MainVarnekFrm->Extract->isEnabled(); };
-    GrpPolCalls.CollectFolder = [] { return ViewerWindows.CollectFolder(); };
-    // The scan master: a full scan of the selected workstations.
-    GrpPolCalls.ShowScanMaster = ShowScanMaster;
-    // The summary sheet, and the collect-data checklist that the settings
-    // viewer, the replication check and this screen share.
-    GrpPolCalls.ShowSummary = ShowGPOSummary;
-    GrpPolCalls.EndCollectData = EndCollectData;
-    ViewerWindows.ShowCollectDataModal = ShowCollectDataModal;
-    ViewerWindows.ShowCollectDataModeless = ShowCollectDataModeless;
-    ViewerWindows.TaskShow = CollectTaskShow;
-    ViewerWindows.CollectFolder = CollectDataFolder;
     // The site choice sets the site of data set 0's what-if selection.
     StoreChosenSite = [](qint32 ouIndex) { RPSSelection[0][2].OUIndex = ouIndex; };
-    // Acting on scanned workstations: the calculated against the applied
-    // GPOs, and the logging switch and cached-policy removal.
+    // Acting on scanned workstations: the calculated against the applied GPOs.
     GrpPolCalls.ShowResultantPolicies = [] {
         auto* results = qobject_cast<GrpPol*>(GrpPolWindow(false));
         ViewDetail_Click(results ? results->CurrentPCIndex : 0, results);
     };
-    GrpPolCalls.ShowLoggingWindow = ShowGrpPolScan;
 }
 
-// The replication check is screen 4; its version check waits for the scan
-// master, and its collect step drives the settings viewer's checklist.
+// The replication check is screen 4.
 void InstallReplicationWiring() {
-    MainScreens[4].Window = CheckSynchWindow;
-    MainScreens[4].Unload = UnloadCheckSynch;
-    SynchCheckCalls.CollectFolder = [] { return ViewerWindows.CollectFolder(); };
-    SynchCheckCalls.TaskShow = [](short step) { ViewerWindows.TaskShow(step); };
-    SynchCheckCalls.BringCollectDataToFront = [] { ViewerWindows.ShowCollectDataModeless(); };
-    // The scan master: the version check of the selected controllers.
-    SynchCheckCalls.RunVersionCheck = ShowScanMaster;
-    SynchCheckCalls.SkipWorkstationData = SkipWorkstationData;
-    SynchCheckCalls.EndCollectData = EndCollectData;
+    MainScreens[4].Window.Connect(CheckSynchWindow);
+    MainScreens[4].Unload.Connect(UnloadCheckSynch);
 }
 
 void InstallTemplateModelWiring() {
-    StartupCalls.ResetTemplateModel = ResetTemplateModel;
-    StartupCalls.LoadCultureNames = LoadCultureNames;
-    StartupCalls.EmptyTemplateFiles = EmptyTemplateFiles;
+    StartupCalls.ResetTemplateModel.Connect(ResetTemplateModel);
+    StartupCalls.LoadCultureNames.Connect(LoadCultureNames);
+    StartupCalls.EmptyTemplateFiles.Connect(EmptyTemplateFiles);
     StartupCalls.EmptySupersededADMList = [] { SupersededADMs.clear(); };
     EditDialog.Beep = [] { QApplication::beep(); };
-    EditDialog.ShowRegistryBrowser = ShowRegistryBrowser;
+    EditDialog.ShowRegistryBrowser.Connect(ShowRegistryBrowser);
     TemplateCalls.ShowLoadError = [] {
         ZShowError dialog(QApplication::activeWindow());
         ShowModal(&dialog);
@@ -209,14 +178,13 @@ void InstallViewerWiring() {
 }
 
 void InstallDomainViewsWiring() {
-    MainScreens[1].Window = GPOSelectWindow;
-    MainScreens[1].Unload = UnloadGPOSelect;
-    MainScreens[2].Window = LinkDiagWindow;
-    MainScreens[2].Unload = UnloadLinkDiag;
-    DomainViewCalls.ShowSubsetWindow = ShowGPOSubsetWindow;
-    DomainViewCalls.ShowSelectedGPO = ShowSelectedGPO;
-    DomainViewCalls.EditSelectedGPO = EditSelectedGPO;
-    DomainViewCalls.DomainPrefix = DomainPrefix;
+    MainScreens[1].Window.Connect(GPOSelectWindow);
+    MainScreens[1].Unload.Connect(UnloadGPOSelect);
+    MainScreens[2].Window.Connect(LinkDiagWindow);
+    MainScreens[2].Unload.Connect(UnloadLinkDiag);
+    DomainViewCalls.ShowSubsetWindow.Connect(ShowGPOSubsetWindow);
+    DomainViewCalls.ShowSelectedGPO.Connect(ShowSelectedGPO);
+    DomainViewCalls.EditSelectedGPO.Connect(EditSelectedGPO);
     DomainViewCalls.MainDescriptionText = [](short k) {
         const size_t i = k == 1 ? 1 : 0;
         return MainVarnekFrm ? MainVarnekFrm->DescriptionText[i]->text() : DataSetDescription[i];
@@ -237,16 +205,6 @@ void InstallResultantWiring() {
         RPSWMI dialog(QApplication::activeWindow());
         ShowModal(&dialog);
     };
-    ResultantCalls.SetDefaultSelection = SetDefaultSelection;
-    ResultantCalls.BuildResultantGPOList = [] {
-        RPSGroupNames = RPSSavedGroupNames;
-        BuildResultantGPOList(RPSSavedSelection);
-    };
-    ResultantCalls.CollectWmiFilters = CollectWmiFilters;
-    ResultantCalls.MarkFailedWmiFilters = MarkFailedWmiFilters;
-    ResultantCalls.RestoreSavedSelection = [] {
-        CopySelectionRecords(RPSSavedSelection, RPSSelection, RPSSavedGroupNames, RPSGroupNames);
-    };
     // The resultant-policy screen is the second settings viewer, in its
     // resultant mode.
     MainScreens[3].Window = [](bool create) -> QWidget* {
@@ -262,7 +220,7 @@ void InstallResultantWiring() {
 }
 
 void InstallLogViewerWiring() {
-    StartupCalls.ShowLogViewerLaunch = ShowLogViewerLaunch;
+    StartupCalls.ShowLogViewerLaunch.Connect(ShowLogViewerLaunch);
     StartupCalls.ShowLogViewer = [] { ShowLogViewerWindow(true); };
     ViewerWindows.ShowLogViewer = [](bool noEdit) { ShowLogViewerWindow(noEdit); };
     // A workstation's policy log from the workstation results, rule editing hidden.
@@ -271,18 +229,9 @@ void InstallLogViewerWiring() {
     };
 }
 
-// The what-if windows: the subject dialog and the resultant GPO list, and
-// what the list opens in the domain views and the settings viewer.
+// What the resultant GPO list opens in the domain views and the settings viewer.
 void InstallWhatIfWiring() {
-    StartupCalls.CreateScanGpoTable = CreateScanGpoTable;
-    ResultantCalls.ShowSelectDialog = [] {
-        RPS_Select dialog(QApplication::activeWindow());
-        ShowModal(&dialog);
-    };
-    ResultantCalls.ShowResultantGPOList = [] {
-        RPSGPOsUsed window(QApplication::activeWindow());
-        ShowModal(&window);
-    };
+    StartupCalls.CreateScanGpoTable.Connect(CreateScanGpoTable);
     ResultantWindowCalls.ShowPolicy = [](qint32 g, short dataSet) {
         HandOverGpos({g}, nullptr);
         ShowAltDataSet = dataSet;
@@ -293,19 +242,19 @@ void InstallWhatIfWiring() {
         CurrentGPOIndex = g;
         ShowPolInfo(QApplication::activeWindow());
     };
-    ResultantWindowCalls.ShowDetails = ShowMachineSummaryWindow;
+    ResultantWindowCalls.ShowDetails.Connect(ShowMachineSummaryWindow);
 }
 
 void InstallADMXWiring() {
     PolicySetADMX.LoadADMXCatalogue = [](TemplateTreeHost& window, short source) {
         LoadADMXCatalogue(&window, source);
     };
-    PolicySetADMX.LoadMarkedADMXFiles = LoadMarkedADMXFiles;
-    PolicySetADMX.AddADMXFileToTree = AddADMXFileToTree;
+    PolicySetADMX.LoadMarkedADMXFiles.Connect(LoadMarkedADMXFiles);
+    PolicySetADMX.AddADMXFileToTree.Connect(AddADMXFileToTree);
     StartupCalls.AdmxDirectoryCatalogueLoaded = [] { return CatalogueLoaded[2]; };
     StartupCalls.ClearCatalogueLoaded = [] { CatalogueLoaded = {}; };
     // Save As copies each catalogued file with the ADML of its own culture.
-    ArchiveCalls.LoadADMXCatalogue = ArchiveCatalogueEntries;
+    ArchiveCalls.LoadADMXCatalogue.Connect(ArchiveCatalogueEntries);
     ADMXReports.ShowLoadErrors = [] {
         ADMXLoadError window(QApplication::activeWindow());
         ShowModal(&window);
@@ -321,7 +270,7 @@ void InstallADMXWiring() {
 }
 
 // The template save dialog's tattoo warning.
-void InstallTemplateSaveWiring() { AdmSaveCalls.ShowTattooWarning = ShowTattooWarning; }
+void InstallTemplateSaveWiring() { AdmSaveCalls.ShowTattooWarning.Connect(ShowTattooWarning); }
 
 // The task wizard, modeless, from every Wizard entry and from start-up.
 void InstallWizardWiring() {
@@ -333,8 +282,8 @@ void InstallWizardWiring() {
 // template actions.
 void InstallEditorWiring() {
     StartupCalls.ShowTemplateEditor = [] { RestoreAndShowForm(ZMainScreenWindow(true)); };
-    MainScreens[6].Window = ZMainScreenWindow;
-    MainScreens[6].Unload = UnloadZMainScreen;
+    MainScreens[6].Window.Connect(ZMainScreenWindow);
+    MainScreens[6].Unload.Connect(UnloadZMainScreen);
     AdmSaveCalls.AppendADMLFileList = [](const QString& line) {
         if (TheZMainScreen) TheZMainScreen->ADMLFileList += line;
     };
@@ -349,7 +298,7 @@ void InstallEditorWiring() {
         return editor()->BaseListCaption(list, element);
     };
     WizardTemplateCalls.BaseList_Click = [editor](short list, int element) { editor()->BaseList_Click(list, element); };
-    ViewerWindows.ShowViewViaADMScreen = ShowViewViaADMWindow;
+    ViewerWindows.ShowViewViaADMScreen.Connect(ShowViewViaADMWindow);
     WizardTemplateCalls.TreeNodeCount = [] {
         if (!TheZMainScreen) return 0;
         int count = 0;
@@ -448,12 +397,8 @@ void InstallNewADMXWiring() {
     };
 }
 
-// The part editors behind the Edit Policy window's Add and Edit Properties,
-// and the registry action editor behind a check box part's rows.
+// The registry action editor behind a check box part's rows.
 void InstallPartEditorWiring() {
-    ZFullEdit::ShowPartEditor = [](short partType, bool multiKey, QWidget* host) {
-        if (!ShowPartEditor(partType, multiKey, host)) MsgBox(QStringLiteral("Unknown Part type"), vbOKOnly);
-    };
     PartEditorCalls.ShowRegEdit = [](QTreeWidgetItem* row, QTreeWidget* list, QWidget* caller) {
         RegEditItem = row;
         RegEditList = list;

@@ -38,19 +38,6 @@ struct ViewerWindowCalls {
     // The log viewer with its rule-editing menus hidden or not, modal.
     Hook<void(bool noEdit)> ShowLogViewer{QStringLiteral("ViewerWindows.ShowLogViewer"),
                                           QStringLiteral("the log viewer")};
-    // The Collect Data checklist shown modally; its Continue creates the
-    // collect folder and clears CancelFlag.
-    Hook<void()> ShowCollectDataModal{QStringLiteral("ViewerWindows.ShowCollectDataModal"),
-                                      QStringLiteral("the Collect Data window")};
-    // The checklist shown again without waiting, kept in front.
-    Hook<void()> ShowCollectDataModeless{QStringLiteral("ViewerWindows.ShowCollectDataModeless"),
-                                         QStringLiteral("the Collect Data window")};
-    // Marks a step of the checklist as the current one.
-    Hook<void(short step)> TaskShow{QStringLiteral("ViewerWindows.TaskShow"),
-                                    QStringLiteral("the Collect Data window")};
-    // The collect folder chosen in the checklist.
-    Hook<QString()> CollectFolder{QStringLiteral("ViewerWindows.CollectFolder"),
-                                  QStringLiteral("the Collect Data window")};
     // The data-set integrity window of the Developer menu, modal.
     Hook<void()> ShowIntegrityCheck{QStringLiteral("ViewerWindows.ShowIntegrityCheck"),
                                     QStringLiteral("the integrity check")};

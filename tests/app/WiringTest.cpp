@@ -7,21 +7,61 @@
 #include "acquisition/LoadControl.h"
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/ReaderHooks.h"
+#include "admx/ADMXCatalogue.h"
+#include "admx/ADMXLoad.h"
+#include "admx/ADMXTree.h"
+#include "domainviews/GPOSelect.h"
+#include "domainviews/LinkDiag.h"
+#include "domainviews/SubsetHandOver.h"
+#include "editor/TattooedPolcywarning.h"
+#include "editor/ZMainScreen.h"
 #include "foundation/OKMsgfile.h"
+#include "logviewer/EnvLogLaunch.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Wiring.h"
+#include "policyeditor/Zregsearch.h"
+#include "readers/PropertyFormat.h"
+#include "readers/ReadFrame.h"
+#include "readers/SecurityTemplate.h"
+#include "readers/SecurityVocabulary.h"
+#include "rsop/RPSGPOsUsed.h"
+#include "rsop/VarnekBas.h"
+#include "scanning/CheckSynch.h"
+#include "scanning/GrpPol.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
+#include "templatemodel/EditRoutines.h"
+#include "templatemodel/PolicySetLoader.h"
+#include "templatemodel/TemplateModel.h"
 #include "viewer/VarnekFrm.h"
 #include "viewer/ViewerRoutines.h"
+#include "writers/AdmSaveCalls.h"
 
 #include <gtest/gtest.h>
 
 #include <QSet>
 
+#include <any>
+#include <functional>
+#include <map>
+
 namespace {
+
+// What an entry must reach: the function the wiring connects it to.
+struct Reach {
+    const WiringEntry* entry;
+    std::function<bool(const std::any& target)> is;
+};
+
+template <class F>
+Reach Reaches(const WiringEntry& entry, F* function) {
+    return {&entry, [function](const std::any& target) {
+                F* const* connected = std::any_cast<F*>(&target);
+                return connected && *connected == function;
+            }};
+}
 
 QStringList Sorted(QStringList names) {
     names.sort();
@@ -37,12 +77,65 @@ TEST(ProgramWiring, EveryEntryIsInstalled) {
     EXPECT_EQ(Sorted(MissingEntries()), QStringList());
 }
 
+// Each entry the wiring connects to a function reaches the one of its
+// provider, and an entry connected to anything is in this table.
+TEST(ProgramWiring, EveryConnectedEntryReachesItsProvidersFunction) {
+    const Reach table[] = {
+        Reaches(StartupCalls.LoadPropertyFormat, LoadPropertyFormat),
+        Reaches(StartupCalls.LoadSecurityVocabulary, LoadSecurityVocabulary),
+        Reaches(ReaderCalls.TranslateSecuritySetting, TranslateSecuritySetting),
+        Reaches(ReaderCalls.FetchFiles, FetchFiles),
+        Reaches(MainScreens[5].Window, GrpPolWindow),
+        Reaches(MainScreens[5].Unload, UnloadGrpPol),
+        Reaches(MainScreens[4].Window, CheckSynchWindow),
+        Reaches(MainScreens[4].Unload, UnloadCheckSynch),
+        Reaches(StartupCalls.ResetTemplateModel, ResetTemplateModel),
+        Reaches(StartupCalls.LoadCultureNames, LoadCultureNames),
+        Reaches(StartupCalls.EmptyTemplateFiles, EmptyTemplateFiles),
+        Reaches(EditDialog.ShowRegistryBrowser, ShowRegistryBrowser),
+        Reaches(MainScreens[1].Window, GPOSelectWindow),
+        Reaches(MainScreens[1].Unload, UnloadGPOSelect),
+        Reaches(MainScreens[2].Window, LinkDiagWindow),
+        Reaches(MainScreens[2].Unload, UnloadLinkDiag),
+        Reaches(DomainViewCalls.ShowSubsetWindow, ShowGPOSubsetWindow),
+        Reaches(DomainViewCalls.ShowSelectedGPO, ShowSelectedGPO),
+        Reaches(DomainViewCalls.EditSelectedGPO, EditSelectedGPO),
+        Reaches(StartupCalls.ShowLogViewerLaunch, ShowLogViewerLaunch),
+        Reaches(StartupCalls.CreateScanGpoTable, CreateScanGpoTable),
+        Reaches(ResultantWindowCalls.ShowDetails, ShowMachineSummaryWindow),
+        Reaches(PolicySetADMX.LoadMarkedADMXFiles, LoadMarkedADMXFiles),
+        Reaches(PolicySetADMX.AddADMXFileToTree, AddADMXFileToTree),
+        Reaches(ArchiveCalls.LoadADMXCatalogue, ArchiveCatalogueEntries),
+        Reaches(AdmSaveCalls.ShowTattooWarning, ShowTattooWarning),
+        Reaches(MainScreens[6].Window, ZMainScreenWindow),
+        Reaches(MainScreens[6].Unload, UnloadZMainScreen),
+        Reaches(ViewerWindows.ShowViewViaADMScreen, ShowViewViaADMWindow),
+    };
+    std::map<const WiringEntry*, const Reach*> expected;
+    for (const Reach& r : table) {
+        EXPECT_TRUE(expected.emplace(r.entry, &r).second) << r.entry->Name().toStdString() << " twice in the table";
+    }
+
+    InstallProgramWiring();
+    for (const WiringEntry* e : WiringEntries()) {
+        const auto at = expected.find(e);
+        if (at == expected.end())
+            EXPECT_FALSE(e->Target().has_value()) << e->Name().toStdString() << " is connected but not in the table";
+        else
+            EXPECT_TRUE(at->second->is(e->Target()))
+                << e->Name().toStdString() << " does not reach the function of the table";
+    }
+}
+
 TEST(ProgramWiring, TheResetLeavesNothingInstalledOrRegistered) {
     InstallProgramWiring();
     VarnekFrm viewer;
     Viewer.Register(&viewer);
     ResetPlatformState();
-    for (const WiringEntry* e : WiringEntries()) EXPECT_FALSE(e->Installed()) << e->Name().toStdString();
+    for (const WiringEntry* e : WiringEntries()) {
+        EXPECT_FALSE(e->Installed()) << e->Name().toStdString();
+        EXPECT_FALSE(e->Target().has_value()) << e->Name().toStdString();
+    }
     EXPECT_EQ(Viewer.Current(), nullptr);
 }
 
