@@ -17,12 +17,9 @@
 #include "diagnostics/AATestUACReg.h"
 #include "diagnostics/ADMXL_Debug.h"
 #include "diagnostics/IntegCheck.h"
+#include "diagnostics/SupportedOnWindow.h"
 #include "diagnostics/TestXML.h"
 #include "diagnostics/ZADMLScreenDebug.h"
-#include "diagnostics/debugSupportedOn.h"
-#include "diagnostics/debugSupportedOn2.h"
-#include "diagnostics/debugSupportedOn3.h"
-#include "diagnostics/debugSupportedOn4.h"
 #include "domainviews/GPOSelect.h"
 #include "domainviews/LinkDiag.h"
 #include "domainviews/PolInfo.h"
@@ -82,7 +79,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 void InstallPlatformWiring() { SetAccountLookup(LookupAccountSidInDirectory); }
 
@@ -93,25 +89,9 @@ void InstallAcquisitionWiring() {
         ShowModal(&window);
     };
     // Archives choose their folder in the directory chooser.
-    ArchiveCalls.ChooseDirectory = [](const QString& title, QString& path, QString& subDir) {
-        SelDirPath = path;
-        SelDirSubDir = subDir;
-        SelDirTitle = title;
-        SelDir chooser(QApplication::activeWindow());
-        ShowModal(&chooser);
-        if (CancelFlag) return false;
-        path = SelDirPath;
-        subDir = SelDirSubDir;
-        return true;
-    };
+    ArchiveCalls.ChooseDirectory.Connect(ChooseDirectory);
     // An archive with a replication report brings up the replication check.
-    ArchiveCalls.ShowCheckSynch = [] {
-        const MainScreen& check = MainScreens[4];
-        if (check.Window)
-            RestoreAndShowForm(check.Window(true));
-        else
-            DebugLog(QStringLiteral("The replication check is not part of this program; its report stays unread"));
-    };
+    ArchiveCalls.ShowCheckSynch.Connect(ShowCheckSynch);
 }
 
 void InstallReaderWiring() {
@@ -170,11 +150,7 @@ void InstallViewerWiring() {
         if (!MainVarnekFrm && create) MainVarnekFrm = new VarnekFrm;
         return MainVarnekFrm.data();
     };
-    StartupCalls.ShowAnalysisEdition = [] {
-        if (!MainVarnekFrm) MainVarnekFrm = new VarnekFrm;
-        MainVarnekFrm->Load();
-        MainVarnekFrm->show();
-    };
+    StartupCalls.ShowAnalysisEdition.Connect(ShowAnalysisEdition);
 }
 
 void InstallDomainViewsWiring() {
@@ -232,12 +208,7 @@ void InstallLogViewerWiring() {
 // What the resultant GPO list opens in the domain views and the settings viewer.
 void InstallWhatIfWiring() {
     StartupCalls.CreateScanGpoTable.Connect(CreateScanGpoTable);
-    ResultantWindowCalls.ShowPolicy = [](qint32 g, short dataSet) {
-        HandOverGpos({g}, nullptr);
-        ShowAltDataSet = dataSet;
-        ShowGPOSubsetWindow();
-        ShowAltDataSet = 0;
-    };
+    ResultantWindowCalls.ShowPolicy.Connect(ShowGPOOfDataSet);
     ResultantWindowCalls.ShowProperties = [](qint32 g) {
         CurrentGPOIndex = g;
         ShowPolInfo(QApplication::activeWindow());
@@ -287,40 +258,33 @@ void InstallEditorWiring() {
     AdmSaveCalls.AppendADMLFileList = [](const QString& line) {
         if (TheZMainScreen) TheZMainScreen->ADMLFileList += line;
     };
-    auto editor = [] { return static_cast<ZMainScreen*>(ZMainScreenWindow(true)); };
+    auto editor = TemplateEditorWindow;
     WizardTemplateCalls.Show = [] { RestoreAndShowForm(ZMainScreenWindow(true)); };
-    WizardTemplateCalls.AddFile_Click = [editor] { editor()->AddFile_Click(); };
-    WizardTemplateCalls.LoadADMXBut_Click = [editor] { editor()->LoadADMXBut_Click(); };
-    WizardTemplateCalls.TempWiz_Click = [editor] { editor()->TempWiz_Click(); };
-    WizardTemplateCalls.Showaudit_Click = [editor] { editor()->Showaudit_Click(); };
-    WizardTemplateCalls.BaseListUBound = [editor](short list) { return editor()->BaseListUBound(list); };
-    WizardTemplateCalls.BaseListCaption = [editor](short list, int element) {
-        return editor()->BaseListCaption(list, element);
-    };
-    WizardTemplateCalls.BaseList_Click = [editor](short list, int element) { editor()->BaseList_Click(list, element); };
+    WizardTemplateCalls.AddFile_Click.Connect(editor, &ZMainScreen::AddFile_Click);
+    WizardTemplateCalls.LoadADMXBut_Click.Connect(editor, &ZMainScreen::LoadADMXBut_Click);
+    WizardTemplateCalls.TempWiz_Click.Connect(editor, &ZMainScreen::TempWiz_Click);
+    WizardTemplateCalls.Showaudit_Click.Connect(editor, &ZMainScreen::Showaudit_Click);
+    WizardTemplateCalls.BaseListUBound.Connect(editor, &ZMainScreen::BaseListUBound);
+    WizardTemplateCalls.BaseListCaption.Connect(editor, &ZMainScreen::BaseListCaption);
+    WizardTemplateCalls.BaseList_Click.Connect(editor, &ZMainScreen::BaseList_Click);
     ViewerWindows.ShowViewViaADMScreen.Connect(ShowViewViaADMWindow);
-    WizardTemplateCalls.TreeNodeCount = [] {
-        if (!TheZMainScreen) return 0;
-        int count = 0;
-        for (QTreeWidgetItemIterator it(TheZMainScreen->tree); *it; ++it) ++count;
-        return count;
-    };
+    WizardTemplateCalls.TreeNodeCount.Connect(TemplateEditorTreeNodeCount);
 }
 
 // The template wizard's steps drive the template editor's main window.
 void InstallTemplateWizardWiring() {
-    auto editor = [] { return static_cast<ZMainScreen*>(ZMainScreenWindow(true)); };
+    auto editor = TemplateEditorWindow;
     TemplateWizardHooks& w = TemplateWizardCalls;
-    w.CommitChanges = [editor] { return editor()->CommitChanges(); };
-    w.ClearIt_Click = [editor] { editor()->ClearIt_Click(); };
-    w.AddNew_Click = [editor] { editor()->AddNew_Click(); };
-    w.AddFile_Click = [editor] { editor()->AddFile_Click(); };
-    w.AddNewADMX_Click = [editor] { editor()->AddNewADMX_Click(); };
-    w.LoadADMXBut_Click = [editor] { editor()->LoadADMXBut_Click(); };
+    w.CommitChanges.Connect(editor, &ZMainScreen::CommitChanges);
+    w.ClearIt_Click.Connect(editor, &ZMainScreen::ClearIt_Click);
+    w.AddNew_Click.Connect(editor, &ZMainScreen::AddNew_Click);
+    w.AddFile_Click.Connect(editor, &ZMainScreen::AddFile_Click);
+    w.AddNewADMX_Click.Connect(editor, &ZMainScreen::AddNewADMX_Click);
+    w.LoadADMXBut_Click.Connect(editor, &ZMainScreen::LoadADMXBut_Click);
     w.SetCaption = [editor](const QString& caption) { editor()->TreeHost->SetCaption(caption); };
     w.Tree = [editor]() -> TemplateTreeHost* { return editor()->TreeHost.get(); };
-    w.tree_NodeClick = [editor](TreeNodeId node) { editor()->tree_NodeClick(node); };
-    w.CreateCat_Click = [editor](int index) { editor()->CreateCat_Click(index); };
+    w.tree_NodeClick.Connect(editor, &ZMainScreen::tree_NodeClick);
+    w.CreateCat_Click.Connect(editor, &ZMainScreen::CreateCat_Click);
     w.SetCatName = [editor](const QString& text) { editor()->CatName->setText(text); };
     w.PolViewCount = [editor] { return editor()->PolView->topLevelItemCount(); };
     w.PolViewText = [editor](int row, int column) {
@@ -331,9 +295,9 @@ void InstallTemplateWizardWiring() {
         ZMainScreen* e = editor();
         if (row >= 1 && row <= e->PolView->topLevelItemCount()) e->PolView_ItemClick(e->PolView->topLevelItem(row - 1));
     };
-    w.CreatePol_Click = [editor] { editor()->CreatePol_Click(); };
-    w.CutPol_Click = [editor] { editor()->CutPol_Click(); };
-    w.FinishOffEdit = [editor] { editor()->FinishOffEdit(); };
+    w.CreatePol_Click.Connect(editor, &ZMainScreen::CreatePol_Click);
+    w.CutPol_Click.Connect(editor, &ZMainScreen::CutPol_Click);
+    w.FinishOffEdit.Connect(editor, &ZMainScreen::FinishOffEdit);
     w.PolicySelected = [editor] { return editor()->PolicySelected; };
     w.SelectedNode = [editor] { return editor()->SelectedNode; };
     w.SelectedPolicyText = [editor] {
@@ -351,37 +315,12 @@ void InstallTemplateWizardWiring() {
         const QMenu* m = k >= 1 && k <= 4 ? editor()->DomBase[size_t(k)] : nullptr;
         return m ? m->title() : QString();
     };
-    w.BaseEntries = [editor](int list) {
-        std::vector<WizardBaseEntry> out;
-        ZMainScreen* e = editor();
-        if (list < 0 || list > 4) return out;
-        // loadbase keeps element 0 unused; the group lists start at 0.
-        const std::vector<QAction*>& entries = list == 0 ? e->loadbase : e->aa[size_t(list)];
-        for (size_t i = list == 0 ? 1 : 0; i < entries.size(); ++i) {
-            const QAction* a = entries[i];
-            if (!a) continue;
-            out.push_back({a->text(), a->data().toString(), a->isVisible()});
-        }
-        return out;
-    };
+    w.BaseEntries.Connect(TemplateEditorBaseEntries);
 }
-
-namespace {
-// The template editor window that owns a tree handed to the code below it.
-ZMainScreen* EditorOfTree(TemplateTreeHost& host) {
-    if (auto* tree = dynamic_cast<ZMainScreenTree*>(&host)) return &tree->Window();
-    return TheZMainScreen;
-}
-}  // namespace
 
 // New ADMX files: the properties window of the new file, for its editor.
 void InstallNewADMXWiring() {
-    NewADMXFileCalls.ShowADMXProperties = [](TemplateTreeHost& host, qint32 file) {
-        ZMainScreen* editor = EditorOfTree(host);
-        if (editor) editor->SelectedADMXIndex = file;
-        ZADMXProperties dialog(file, host, editor ? static_cast<QWidget*>(editor) : QApplication::activeWindow());
-        ShowModal(&dialog);
-    };
+    NewADMXFileCalls.ShowADMXProperties.Connect(ShowADMXProperties);
     // The conversion pastes with the clipboard of the editor that opened it.
     ConversionCalls.EmptyCategoryClipboard = [](TemplateTreeHost& host) {
         if (ZMainScreen* editor = EditorOfTree(host)) editor->EmptyCategoryClipboard();
@@ -398,26 +337,10 @@ void InstallNewADMXWiring() {
 }
 
 // The registry action editor behind a check box part's rows.
-void InstallPartEditorWiring() {
-    PartEditorCalls.ShowRegEdit = [](QTreeWidgetItem* row, QTreeWidget* list, QWidget* caller) {
-        RegEditItem = row;
-        RegEditList = list;
-        RegEditCaller = caller;
-        ZRegEdit::ShowUndefined = false;
-        ZRegEdit editor(caller);
-        if (caller && editor.height() < caller->height()) editor.resize(editor.width(), caller->height());
-        ShowModal(&editor);
-    };
-}
+void InstallPartEditorWiring() { PartEditorCalls.ShowRegEdit.Connect(ShowRegEdit); }
 
 // The multilingual ADML editor, which Manage ADML opens over the template editor.
-void InstallADMLEditorWiring() {
-    EditorCalls.ShowADMLEditor = [](TemplateTreeHost& editorTree, bool& defaultLanguageChanged) {
-        ZADMLScreen screen(editorTree, TheZMainScreen);
-        ShowModal(&screen);
-        if (screen.OwnLanguageSaved) defaultLanguageChanged = true;
-    };
-}
+void InstallADMLEditorWiring() { EditorCalls.ShowADMLEditor.Connect(ShowADMLEditor); }
 
 // The developer diagnostics, reached from the developer entries of the
 // template editor and the ADML editor.
@@ -426,17 +349,7 @@ void InstallDiagnosticsWiring() {
         ADMXL_Debug inspector(TheZMainScreen);
         ShowModal(&inspector);
     };
-    EditorCalls.ShowSupportedOnWindow = [](short window) {
-        std::unique_ptr<QDialog> w;
-        switch (window) {
-            case 1: w = std::make_unique<debugSupportedOn>(TheZMainScreen); break;
-            case 2: w = std::make_unique<debugSupportedOn2>(TheZMainScreen); break;
-            case 3: w = std::make_unique<debugSupportedOn3>(TheZMainScreen); break;
-            case 4: w = std::make_unique<debugSupportedOn4>(TheZMainScreen); break;
-            default: return;
-        }
-        ShowModal(w.get());
-    };
+    EditorCalls.ShowSupportedOnWindow.Connect(ShowSupportedOnWindow);
     EditorCalls.ShowRegistryTest = [] {
         AATestUACReg test(TheZMainScreen);
         ShowModal(&test);

@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <iterator>
 
@@ -540,3 +541,31 @@ void UnloadZMainScreen() {
 }
 
 bool ZMainScreenResetLinked() { return kRegisteredZMainScreen; }
+
+ZMainScreen* TemplateEditorWindow() { return static_cast<ZMainScreen*>(ZMainScreenWindow(true)); }
+
+ZMainScreen* EditorOfTree(TemplateTreeHost& host) {
+    if (auto* tree = dynamic_cast<ZMainScreenTree*>(&host)) return &tree->Window();
+    return TheZMainScreen;
+}
+
+int TemplateEditorTreeNodeCount() {
+    if (!TheZMainScreen) return 0;
+    int count = 0;
+    for (QTreeWidgetItemIterator it(TheZMainScreen->tree); *it; ++it) ++count;
+    return count;
+}
+
+std::vector<WizardBaseEntry> TemplateEditorBaseEntries(int list) {
+    std::vector<WizardBaseEntry> out;
+    auto* e = static_cast<ZMainScreen*>(ZMainScreenWindow(true));
+    if (list < 0 || list > 4) return out;
+    // loadbase keeps element 0 unused; the group lists start at 0.
+    const std::vector<QAction*>& entries = list == 0 ? e->loadbase : e->aa[size_t(list)];
+    for (size_t i = list == 0 ? 1 : 0; i < entries.size(); ++i) {
+        const QAction* a = entries[i];
+        if (!a) continue;
+        out.push_back({a->text(), a->data().toString(), a->isVisible()});
+    }
+    return out;
+}

@@ -10,6 +10,7 @@
 #include "editor/PolSearch.h"
 #include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
+#include "policyeditor/TemplateWizardHooks.h"
 #include "startup/Navigation.h"
 #include "templatemodel/TemplateTreeWidget.h"
 
@@ -501,6 +502,16 @@ void UnloadZMainScreen();
 // The read-only second window on one policy set, shown modally (View via
 // ADM of the settings viewer); returns when it has closed.
 void ShowViewViaADMWindow();
+// The main template editor window, created on first use (what the wizards drive).
+ZMainScreen* TemplateEditorWindow();
+// The template editor window that owns a tree handed to the code below it;
+// the main one for any other tree.
+ZMainScreen* EditorOfTree(TemplateTreeHost& host);
+// What the task wizard reads of the main template editor: the nodes of its
+// tree (0 while none is loaded), and the entries of a base list (0 the
+// loaded bases, 1 to 4 the group lists).
+int TemplateEditorTreeNodeCount();
+std::vector<WizardBaseEntry> TemplateEditorBaseEntries(int list);
 
 bool ZMainScreenResetLinked();
 inline const bool ZMainScreenResetAnchor = ZMainScreenResetLinked();

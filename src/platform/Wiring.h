@@ -85,6 +85,18 @@ public:
         f_ = target;
         target_ = target;
     }
+    // The same for a member function, called on the window that object
+    // gives each time; the member function is what is recorded.
+    template <class C, class M>
+    void Connect(C* (*object)(), M C::*member) {
+        f_ = [object, member](A... args) -> R {
+            if constexpr (std::is_void_v<R>)
+                (object()->*member)(std::forward<A>(args)...);
+            else
+                return (object()->*member)(std::forward<A>(args)...);
+        };
+        target_ = member;
+    }
     explicit operator bool() const { return bool(f_); }
     bool Installed() const override { return bool(f_); }
     void Clear() override {

@@ -430,3 +430,5 @@ QWidget* CheckSynchWindow(bool create) { return LoadedForm(TheCheckSynch, create
 void UnloadCheckSynch() { CloseForm(TheCheckSynch); }
 
 bool CheckSynchResetLinked() { return kRegistered; }
+
+void ShowCheckSynch() { RestoreAndShowForm(CheckSynchWindow(true)); }

@@ -2,6 +2,7 @@
 
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
+#include "domainviews/SubsetHandOver.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
@@ -225,3 +226,16 @@ bool UnloadTemplateEditor() {
 }
 
 bool ViewerRoutinesResetLinked() { return kRegisteredViewerRoutines; }
+
+void ShowGPOOfDataSet(qint32 g, short dataSet) {
+    HandOverGpos({g}, nullptr);
+    ShowAltDataSet = dataSet;
+    ShowGPOSubsetWindow();
+    ShowAltDataSet = 0;
+}
+
+void ShowAnalysisEdition() {
+    if (!MainVarnekFrm) MainVarnekFrm = new VarnekFrm;
+    MainVarnekFrm->Load();
+    MainVarnekFrm->show();
+}

@@ -61,6 +61,10 @@ void ShowGPOSubsetWindow();
 // from the rows of the resultant GPO list window's calculated list (their
 // tags index RPSGPOsShown), modal, with the given caption.
 void ShowMachineSummaryWindow(const QTreeWidget* calculated, short checkType, const QString& caption);
+// A subset window for GPO g of data set dataSet, modal.
+void ShowGPOOfDataSet(qint32 g, short dataSet);
+// The analysis edition's start: the main settings viewer, loaded, modeless.
+void ShowAnalysisEdition();
 // Closes the template editor when it was loaded; false when it refused.
 bool UnloadTemplateEditor();
 

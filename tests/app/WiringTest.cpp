@@ -7,20 +7,29 @@
 #include "acquisition/LoadControl.h"
 #include "acquisition/LoadDataSet.h"
 #include "acquisition/ReaderHooks.h"
+#include "admleditor/ZADMLScreen.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXLoad.h"
 #include "admx/ADMXTree.h"
+#include "admx/NewADMXFile.h"
+#include "diagnostics/SupportedOnWindow.h"
 #include "domainviews/GPOSelect.h"
 #include "domainviews/LinkDiag.h"
 #include "domainviews/SubsetHandOver.h"
+#include "editor/EditorHooks.h"
 #include "editor/TattooedPolcywarning.h"
+#include "editor/ZADMXProperties.h"
 #include "editor/ZMainScreen.h"
 #include "foundation/OKMsgfile.h"
+#include "foundation/SelDir.h"
 #include "logviewer/EnvLogLaunch.h"
+#include "parteditors/PartEditorCalls.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Wiring.h"
+#include "policyeditor/TemplateWizardHooks.h"
+#include "policyeditor/ZRegEdit.h"
 #include "policyeditor/Zregsearch.h"
 #include "readers/PropertyFormat.h"
 #include "readers/ReadFrame.h"
@@ -37,6 +46,7 @@
 #include "templatemodel/TemplateModel.h"
 #include "viewer/VarnekFrm.h"
 #include "viewer/ViewerRoutines.h"
+#include "wizard/WizardHooks.h"
 #include "writers/AdmSaveCalls.h"
 
 #include <gtest/gtest.h>
@@ -55,10 +65,11 @@ struct Reach {
     std::function<bool(const std::any& target)> is;
 };
 
+// function: a function, or a member function of the window the entry drives.
 template <class F>
-Reach Reaches(const WiringEntry& entry, F* function) {
+Reach Reaches(const WiringEntry& entry, F function) {
     return {&entry, [function](const std::any& target) {
-                F* const* connected = std::any_cast<F*>(&target);
+                const F* connected = std::any_cast<F>(&target);
                 return connected && *connected == function;
             }};
 }
@@ -110,6 +121,35 @@ TEST(ProgramWiring, EveryConnectedEntryReachesItsProvidersFunction) {
         Reaches(MainScreens[6].Window, ZMainScreenWindow),
         Reaches(MainScreens[6].Unload, UnloadZMainScreen),
         Reaches(ViewerWindows.ShowViewViaADMScreen, ShowViewViaADMWindow),
+        Reaches(ArchiveCalls.ChooseDirectory, ChooseDirectory),
+        Reaches(ArchiveCalls.ShowCheckSynch, ShowCheckSynch),
+        Reaches(StartupCalls.ShowAnalysisEdition, ShowAnalysisEdition),
+        Reaches(ResultantWindowCalls.ShowPolicy, ShowGPOOfDataSet),
+        Reaches(NewADMXFileCalls.ShowADMXProperties, ShowADMXProperties),
+        Reaches(PartEditorCalls.ShowRegEdit, ShowRegEdit),
+        Reaches(EditorCalls.ShowADMLEditor, ShowADMLEditor),
+        Reaches(EditorCalls.ShowSupportedOnWindow, ShowSupportedOnWindow),
+        // The wizards' view of the template editor.
+        Reaches(WizardTemplateCalls.TreeNodeCount, TemplateEditorTreeNodeCount),
+        Reaches(WizardTemplateCalls.AddFile_Click, &ZMainScreen::AddFile_Click),
+        Reaches(WizardTemplateCalls.LoadADMXBut_Click, &ZMainScreen::LoadADMXBut_Click),
+        Reaches(WizardTemplateCalls.TempWiz_Click, &ZMainScreen::TempWiz_Click),
+        Reaches(WizardTemplateCalls.Showaudit_Click, &ZMainScreen::Showaudit_Click),
+        Reaches(WizardTemplateCalls.BaseListUBound, &ZMainScreen::BaseListUBound),
+        Reaches(WizardTemplateCalls.BaseListCaption, &ZMainScreen::BaseListCaption),
+        Reaches(WizardTemplateCalls.BaseList_Click, &ZMainScreen::BaseList_Click),
+        Reaches(TemplateWizardCalls.BaseEntries, TemplateEditorBaseEntries),
+        Reaches(TemplateWizardCalls.CommitChanges, &ZMainScreen::CommitChanges),
+        Reaches(TemplateWizardCalls.ClearIt_Click, &ZMainScreen::ClearIt_Click),
+        Reaches(TemplateWizardCalls.AddNew_Click, &ZMainScreen::AddNew_Click),
+        Reaches(TemplateWizardCalls.AddFile_Click, &ZMainScreen::AddFile_Click),
+        Reaches(TemplateWizardCalls.AddNewADMX_Click, &ZMainScreen::AddNewADMX_Click),
+        Reaches(TemplateWizardCalls.LoadADMXBut_Click, &ZMainScreen::LoadADMXBut_Click),
+        Reaches(TemplateWizardCalls.tree_NodeClick, &ZMainScreen::tree_NodeClick),
+        Reaches(TemplateWizardCalls.CreateCat_Click, &ZMainScreen::CreateCat_Click),
+        Reaches(TemplateWizardCalls.CreatePol_Click, &ZMainScreen::CreatePol_Click),
+        Reaches(TemplateWizardCalls.CutPol_Click, &ZMainScreen::CutPol_Click),
+        Reaches(TemplateWizardCalls.FinishOffEdit, &ZMainScreen::FinishOffEdit),
     };
     std::map<const WiringEntry*, const Reach*> expected;
     for (const Reach& r : table) {
