@@ -84,10 +84,7 @@ void InstallPlatformWiring() { SetAccountLookup(LookupAccountSidInDirectory); }
 
 void InstallAcquisitionWiring() {
     // Loads run in the load-status window, from its timer.
-    ShowLoadingData = [] {
-        LoadingData window(QApplication::activeWindow());
-        ShowModal(&window);
-    };
+    ShowLoadingData.Connect(ShowLoadingDataWindow);
     // Archives choose their folder in the directory chooser.
     ArchiveCalls.ChooseDirectory.Connect(ChooseDirectory);
     // An archive with a replication report brings up the replication check.
@@ -103,10 +100,7 @@ void InstallReaderWiring() {
 }
 
 void InstallScanningWiring() {
-    ShowProcessMonitor = [] {
-        Monitor monitor;
-        ShowModal(&monitor);
-    };
+    ShowProcessMonitor.Connect(ShowMonitorWindow);
     // Screen 5, the workstation results, and what it reaches of the viewer.
     MainScreens[5].Window.Connect(GrpPolWindow);
     MainScreens[5].Unload.Connect(UnloadGrpPol);
@@ -139,10 +133,7 @@ void InstallTemplateModelWiring() {
     StartupCalls.EmptySupersededADMList = [] { SupersededADMs.clear(); };
     EditDialog.Beep = [] { QApplication::beep(); };
     EditDialog.ShowRegistryBrowser.Connect(ShowRegistryBrowser);
-    TemplateCalls.ShowLoadError = [] {
-        ZShowError dialog(QApplication::activeWindow());
-        ShowModal(&dialog);
-    };
+    TemplateCalls.ShowLoadError.Connect(ShowZShowErrorWindow);
 }
 
 void InstallViewerWiring() {
@@ -177,10 +168,7 @@ void InstallDomainViewsWiring() {
 }
 
 void InstallResultantWiring() {
-    ShowRPSWMI = [] {
-        RPSWMI dialog(QApplication::activeWindow());
-        ShowModal(&dialog);
-    };
+    ShowRPSWMI.Connect(ShowRPSWMIWindow);
     // The resultant-policy screen is the second settings viewer, in its
     // resultant mode.
     MainScreens[3].Window = [](bool create) -> QWidget* {
@@ -209,10 +197,7 @@ void InstallLogViewerWiring() {
 void InstallWhatIfWiring() {
     StartupCalls.CreateScanGpoTable.Connect(CreateScanGpoTable);
     ResultantWindowCalls.ShowPolicy.Connect(ShowGPOOfDataSet);
-    ResultantWindowCalls.ShowProperties = [](qint32 g) {
-        CurrentGPOIndex = g;
-        ShowPolInfo(QApplication::activeWindow());
-    };
+    ResultantWindowCalls.ShowProperties.Connect(ShowPolInfoOf);
     ResultantWindowCalls.ShowDetails.Connect(ShowMachineSummaryWindow);
 }
 
@@ -226,18 +211,9 @@ void InstallADMXWiring() {
     StartupCalls.ClearCatalogueLoaded = [] { CatalogueLoaded = {}; };
     // Save As copies each catalogued file with the ADML of its own culture.
     ArchiveCalls.LoadADMXCatalogue.Connect(ArchiveCatalogueEntries);
-    ADMXReports.ShowLoadErrors = [] {
-        ADMXLoadError window(QApplication::activeWindow());
-        ShowModal(&window);
-    };
-    ADMXReports.ShowResolveErrors = [] {
-        ADMXResolveErrors window(QApplication::activeWindow());
-        ShowModal(&window);
-    };
-    ADMXReports.ShowPlusError = [] {
-        ADMXPlusError window(QApplication::activeWindow());
-        ShowModal(&window);
-    };
+    ADMXReports.ShowLoadErrors.Connect(ShowADMXLoadErrorWindow);
+    ADMXReports.ShowResolveErrors.Connect(ShowADMXResolveErrorsWindow);
+    ADMXReports.ShowPlusError.Connect(ShowADMXPlusErrorWindow);
 }
 
 // The template save dialog's tattoo warning.
@@ -345,27 +321,12 @@ void InstallADMLEditorWiring() { EditorCalls.ShowADMLEditor.Connect(ShowADMLEdit
 // The developer diagnostics, reached from the developer entries of the
 // template editor and the ADML editor.
 void InstallDiagnosticsWiring() {
-    EditorCalls.ShowModelInspector = [] {
-        ADMXL_Debug inspector(TheZMainScreen);
-        ShowModal(&inspector);
-    };
+    EditorCalls.ShowModelInspector.Connect(ShowADMXL_DebugWindow);
     EditorCalls.ShowSupportedOnWindow.Connect(ShowSupportedOnWindow);
-    EditorCalls.ShowRegistryTest = [] {
-        AATestUACReg test(TheZMainScreen);
-        ShowModal(&test);
-    };
-    EditorCalls.ShowXmlTest = [] {
-        TestXML test(TheZMainScreen);
-        ShowModal(&test);
-    };
-    ViewerWindows.ShowIntegrityCheck = [] {
-        IntegCheck check(MainVarnekFrm);
-        ShowModal(&check);
-    };
-    ADMLEditorCalls.ShowADMLInspector = [](QWidget* over) {
-        ZADMLScreenDebug inspector(over);
-        ShowModal(&inspector);
-    };
+    EditorCalls.ShowRegistryTest.Connect(ShowAATestUACRegWindow);
+    EditorCalls.ShowXmlTest.Connect(ShowTestXMLWindow);
+    ViewerWindows.ShowIntegrityCheck.Connect(ShowIntegCheckWindow);
+    ADMLEditorCalls.ShowADMLInspector.Connect(ShowZADMLScreenDebugWindow);
 }
 
 void InstallProgramWiring() {

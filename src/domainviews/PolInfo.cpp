@@ -11,6 +11,7 @@
 #include "runstate/ExtensionTable.h"
 #include "startup/Navigation.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -205,4 +206,9 @@ bool ShowPolInfo(QWidget* parent) {
     window.Load();
     ShowModal(&window);
     return true;
+}
+
+void ShowPolInfoOf(qint32 g) {
+    CurrentGPOIndex = g;
+    ShowPolInfo(QApplication::activeWindow());
 }

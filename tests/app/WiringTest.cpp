@@ -6,20 +6,32 @@
 #include "acquisition/Archive.h"
 #include "acquisition/LoadControl.h"
 #include "acquisition/LoadDataSet.h"
+#include "acquisition/LoadingData.h"
 #include "acquisition/ReaderHooks.h"
+#include "admleditor/ADMLEditorHooks.h"
 #include "admleditor/ZADMLScreen.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXLoad.h"
+#include "admx/ADMXLoadError.h"
+#include "admx/ADMXPlusError.h"
+#include "admx/ADMXResolveErrors.h"
 #include "admx/ADMXTree.h"
 #include "admx/NewADMXFile.h"
+#include "diagnostics/AATestUACReg.h"
+#include "diagnostics/ADMXL_Debug.h"
+#include "diagnostics/IntegCheck.h"
 #include "diagnostics/SupportedOnWindow.h"
+#include "diagnostics/TestXML.h"
+#include "diagnostics/ZADMLScreenDebug.h"
 #include "domainviews/GPOSelect.h"
 #include "domainviews/LinkDiag.h"
+#include "domainviews/PolInfo.h"
 #include "domainviews/SubsetHandOver.h"
 #include "editor/EditorHooks.h"
 #include "editor/TattooedPolcywarning.h"
 #include "editor/ZADMXProperties.h"
 #include "editor/ZMainScreen.h"
+#include "foundation/MyFileHandler.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/SelDir.h"
 #include "logviewer/EnvLogLaunch.h"
@@ -36,14 +48,19 @@
 #include "readers/SecurityTemplate.h"
 #include "readers/SecurityVocabulary.h"
 #include "rsop/RPSGPOsUsed.h"
+#include "rsop/RPSWMI.h"
 #include "rsop/VarnekBas.h"
+#include "rsop/WmiFilterSimulation.h"
 #include "scanning/CheckSynch.h"
 #include "scanning/GrpPol.h"
+#include "scanning/Monitor.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
+#include "templatemodel/ADMParser.h"
 #include "templatemodel/EditRoutines.h"
 #include "templatemodel/PolicySetLoader.h"
 #include "templatemodel/TemplateModel.h"
+#include "templatemodel/ZShowError.h"
 #include "viewer/VarnekFrm.h"
 #include "viewer/ViewerRoutines.h"
 #include "wizard/WizardHooks.h"
@@ -129,6 +146,20 @@ TEST(ProgramWiring, EveryConnectedEntryReachesItsProvidersFunction) {
         Reaches(PartEditorCalls.ShowRegEdit, ShowRegEdit),
         Reaches(EditorCalls.ShowADMLEditor, ShowADMLEditor),
         Reaches(EditorCalls.ShowSupportedOnWindow, ShowSupportedOnWindow),
+        // Windows shown modally.
+        Reaches(ShowLoadingData, ShowLoadingDataWindow),
+        Reaches(ShowProcessMonitor, ShowMonitorWindow),
+        Reaches(TemplateCalls.ShowLoadError, ShowZShowErrorWindow),
+        Reaches(ShowRPSWMI, ShowRPSWMIWindow),
+        Reaches(ADMXReports.ShowLoadErrors, ShowADMXLoadErrorWindow),
+        Reaches(ADMXReports.ShowResolveErrors, ShowADMXResolveErrorsWindow),
+        Reaches(ADMXReports.ShowPlusError, ShowADMXPlusErrorWindow),
+        Reaches(ResultantWindowCalls.ShowProperties, ShowPolInfoOf),
+        Reaches(EditorCalls.ShowModelInspector, ShowADMXL_DebugWindow),
+        Reaches(EditorCalls.ShowRegistryTest, ShowAATestUACRegWindow),
+        Reaches(EditorCalls.ShowXmlTest, ShowTestXMLWindow),
+        Reaches(ViewerWindows.ShowIntegrityCheck, ShowIntegCheckWindow),
+        Reaches(ADMLEditorCalls.ShowADMLInspector, ShowZADMLScreenDebugWindow),
         // The wizards' view of the template editor.
         Reaches(WizardTemplateCalls.TreeNodeCount, TemplateEditorTreeNodeCount),
         Reaches(WizardTemplateCalls.AddFile_Click, &ZMainScreen::AddFile_Click),
