@@ -104,20 +104,13 @@ void InstallScanningWiring() {
     // Screen 5, the workstation results, and what it reaches of the viewer.
     MainScreens[5].Window.Connect(GrpPolWindow);
     MainScreens[5].Unload.Connect(UnloadGrpPol);
-    GrpPolCalls.CloseMainViewer = [] {
-        if (MainVarnekFrm) MainVarnekFrm->CloseIt_Click();
-    };
-    GrpPolCalls.LoadFullCurrent = [] {
-        if (MainVarnekFrm) MainVarnekFrm->LoadFullCurrent_Click();
-    };
-    GrpPolCalls.SampleDataShown = [] { return MainVarnekFrm && !MainVarnekFrm->Extract->isEnabled(); };
+    GrpPolCalls.CloseMainViewer.Connect(CloseMainViewer);
+    GrpPolCalls.LoadFullCurrent.Connect(LoadFullCurrentInMainViewer);
+    GrpPolCalls.SampleDataShown.Connect(MainViewerShowsSampleData);
     // The site choice sets the site of data set 0's what-if selection.
-    StoreChosenSite = [](qint32 ouIndex) { RPSSelection[0][2].OUIndex = ouIndex; };
+    StoreChosenSite.Connect(SetWhatIfSite);
     // Acting on scanned workstations: the calculated against the applied GPOs.
-    GrpPolCalls.ShowResultantPolicies = [] {
-        auto* results = qobject_cast<GrpPol*>(GrpPolWindow(false));
-        ViewDetail_Click(results ? results->CurrentPCIndex : 0, results);
-    };
+    GrpPolCalls.ShowResultantPolicies.Connect(ShowWorkstationResultantPolicies);
 }
 
 // The replication check is screen 4.
@@ -137,10 +130,7 @@ void InstallTemplateModelWiring() {
 }
 
 void InstallViewerWiring() {
-    MainScreens[0].Window = [](bool create) -> QWidget* {
-        if (!MainVarnekFrm && create) MainVarnekFrm = new VarnekFrm;
-        return MainVarnekFrm.data();
-    };
+    MainScreens[0].Window.Connect(MainViewerWindow);
     StartupCalls.ShowAnalysisEdition.Connect(ShowAnalysisEdition);
 }
 
@@ -152,35 +142,19 @@ void InstallDomainViewsWiring() {
     DomainViewCalls.ShowSubsetWindow.Connect(ShowGPOSubsetWindow);
     DomainViewCalls.ShowSelectedGPO.Connect(ShowSelectedGPO);
     DomainViewCalls.EditSelectedGPO.Connect(EditSelectedGPO);
-    DomainViewCalls.MainDescriptionText = [](short k) {
-        const size_t i = k == 1 ? 1 : 0;
-        return MainVarnekFrm ? MainVarnekFrm->DescriptionText[i]->text() : DataSetDescription[i];
-    };
-    StartupCalls.CloseMainViewer = [] {
-        if (MainVarnekFrm) MainVarnekFrm->CloseIt_Click();
-    };
-    StartupCalls.ExtractCurrent = [] {
-        if (MainVarnekFrm) MainVarnekFrm->Extract_Click();
-    };
-    StartupCalls.LoadFullCurrent = [] {
-        if (MainVarnekFrm) MainVarnekFrm->LoadFullCurrent_Click();
-    };
+    DomainViewCalls.MainDescriptionText.Connect(MainViewerDescription);
+    StartupCalls.CloseMainViewer.Connect(CloseMainViewer);
+    StartupCalls.ExtractCurrent.Connect(ExtractCurrentInMainViewer);
+    StartupCalls.LoadFullCurrent.Connect(LoadFullCurrentInMainViewer);
 }
 
 void InstallResultantWiring() {
     ShowRPSWMI.Connect(ShowRPSWMIWindow);
     // The resultant-policy screen is the second settings viewer, in its
     // resultant mode.
-    MainScreens[3].Window = [](bool create) -> QWidget* {
-        if (!ResultantViewer && create) ResultantViewer = new VarnekFrm;
-        return ResultantViewer.data();
-    };
-    MainScreens[3].Prepare = [] {
-        if (ResultantViewer) ResultantViewer->ScreenType = 1;
-    };
-    MainScreens[3].Unload = [] {
-        if (ResultantViewer) ResultantViewer->close();
-    };
+    MainScreens[3].Window.Connect(ResultantViewerWindow);
+    MainScreens[3].Prepare.Connect(PrepareResultantViewer);
+    MainScreens[3].Unload.Connect(UnloadResultantViewer);
 }
 
 void InstallLogViewerWiring() {
@@ -228,14 +202,12 @@ void InstallWizardWiring() {
 // analysis edition, the save dialog's ADML list and the task wizard's
 // template actions.
 void InstallEditorWiring() {
-    StartupCalls.ShowTemplateEditor = [] { RestoreAndShowForm(ZMainScreenWindow(true)); };
+    StartupCalls.ShowTemplateEditor.Connect(ShowTemplateEditor);
     MainScreens[6].Window.Connect(ZMainScreenWindow);
     MainScreens[6].Unload.Connect(UnloadZMainScreen);
-    AdmSaveCalls.AppendADMLFileList = [](const QString& line) {
-        if (TheZMainScreen) TheZMainScreen->ADMLFileList += line;
-    };
+    AdmSaveCalls.AppendADMLFileList.Connect(AppendADMLFileList);
     auto editor = TemplateEditorWindow;
-    WizardTemplateCalls.Show = [] { RestoreAndShowForm(ZMainScreenWindow(true)); };
+    WizardTemplateCalls.Show.Connect(ShowTemplateEditor);
     WizardTemplateCalls.AddFile_Click.Connect(editor, &ZMainScreen::AddFile_Click);
     WizardTemplateCalls.LoadADMXBut_Click.Connect(editor, &ZMainScreen::LoadADMXBut_Click);
     WizardTemplateCalls.TempWiz_Click.Connect(editor, &ZMainScreen::TempWiz_Click);

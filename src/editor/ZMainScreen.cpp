@@ -544,6 +544,12 @@ bool ZMainScreenResetLinked() { return kRegisteredZMainScreen; }
 
 ZMainScreen* TemplateEditorWindow() { return static_cast<ZMainScreen*>(ZMainScreenWindow(true)); }
 
+void ShowTemplateEditor() { RestoreAndShowForm(ZMainScreenWindow(true)); }
+
+void AppendADMLFileList(const QString& line) {
+    if (TheZMainScreen) TheZMainScreen->ADMLFileList += line;
+}
+
 ZMainScreen* EditorOfTree(TemplateTreeHost& host) {
     if (auto* tree = dynamic_cast<ZMainScreenTree*>(&host)) return &tree->Window();
     return TheZMainScreen;

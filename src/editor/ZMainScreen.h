@@ -504,6 +504,10 @@ void UnloadZMainScreen();
 void ShowViewViaADMWindow();
 // The main template editor window, created on first use (what the wizards drive).
 ZMainScreen* TemplateEditorWindow();
+// The same, brought up restored: the template editor edition's start.
+void ShowTemplateEditor();
+// Appends a line to the ADML file list of the main template editor, if open.
+void AppendADMLFileList(const QString& line);
 // The template editor window that owns a tree handed to the code below it;
 // the main one for any other tree.
 ZMainScreen* EditorOfTree(TemplateTreeHost& host);

@@ -239,3 +239,40 @@ void ShowAnalysisEdition() {
     MainVarnekFrm->Load();
     MainVarnekFrm->show();
 }
+
+QWidget* MainViewerWindow(bool create) {
+    if (!MainVarnekFrm && create) MainVarnekFrm = new VarnekFrm;
+    return MainVarnekFrm.data();
+}
+
+void CloseMainViewer() {
+    if (MainVarnekFrm) MainVarnekFrm->CloseIt_Click();
+}
+
+void ExtractCurrentInMainViewer() {
+    if (MainVarnekFrm) MainVarnekFrm->Extract_Click();
+}
+
+void LoadFullCurrentInMainViewer() {
+    if (MainVarnekFrm) MainVarnekFrm->LoadFullCurrent_Click();
+}
+
+bool MainViewerShowsSampleData() { return MainVarnekFrm && !MainVarnekFrm->Extract->isEnabled(); }
+
+QString MainViewerDescription(short k) {
+    const size_t i = k == 1 ? 1 : 0;
+    return MainVarnekFrm ? MainVarnekFrm->DescriptionText[i]->text() : DataSetDescription[i];
+}
+
+QWidget* ResultantViewerWindow(bool create) {
+    if (!ResultantViewer && create) ResultantViewer = new VarnekFrm;
+    return ResultantViewer.data();
+}
+
+void PrepareResultantViewer() {
+    if (ResultantViewer) ResultantViewer->ScreenType = 1;
+}
+
+void UnloadResultantViewer() {
+    if (ResultantViewer) ResultantViewer->close();
+}

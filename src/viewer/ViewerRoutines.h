@@ -65,6 +65,20 @@ void ShowMachineSummaryWindow(const QTreeWidget* calculated, short checkType, co
 void ShowGPOOfDataSet(qint32 g, short dataSet);
 // The analysis edition's start: the main settings viewer, loaded, modeless.
 void ShowAnalysisEdition();
+// The main settings viewer (screen 0), created on first use when create is
+// true; its Exit, Load Current and full reload, whether it shows the sample
+// data, and the description of data set k (the model's while it is not open).
+QWidget* MainViewerWindow(bool create);
+void CloseMainViewer();
+void ExtractCurrentInMainViewer();
+void LoadFullCurrentInMainViewer();
+bool MainViewerShowsSampleData();
+QString MainViewerDescription(short k);
+// The resultant-policy screen (3): the second settings viewer, in its
+// resultant mode (ScreenType 1) before it is shown.
+QWidget* ResultantViewerWindow(bool create);
+void PrepareResultantViewer();
+void UnloadResultantViewer();
 // Closes the template editor when it was loaded; false when it refused.
 bool UnloadTemplateEditor();
 

@@ -50,10 +50,13 @@
 #include "rsop/RPSGPOsUsed.h"
 #include "rsop/RPSWMI.h"
 #include "rsop/VarnekBas.h"
+#include "rsop/WhatIfSelection.h"
 #include "rsop/WmiFilterSimulation.h"
+#include "rsop/WorkstationComparison.h"
 #include "scanning/CheckSynch.h"
 #include "scanning/GrpPol.h"
 #include "scanning/Monitor.h"
+#include "scanning/SelSite.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
 #include "templatemodel/ADMParser.h"
@@ -146,6 +149,23 @@ TEST(ProgramWiring, EveryConnectedEntryReachesItsProvidersFunction) {
         Reaches(PartEditorCalls.ShowRegEdit, ShowRegEdit),
         Reaches(EditorCalls.ShowADMLEditor, ShowADMLEditor),
         Reaches(EditorCalls.ShowSupportedOnWindow, ShowSupportedOnWindow),
+        // The settings viewers and the template editor's main window.
+        Reaches(MainScreens[0].Window, MainViewerWindow),
+        Reaches(GrpPolCalls.CloseMainViewer, CloseMainViewer),
+        Reaches(StartupCalls.CloseMainViewer, CloseMainViewer),
+        Reaches(StartupCalls.ExtractCurrent, ExtractCurrentInMainViewer),
+        Reaches(GrpPolCalls.LoadFullCurrent, LoadFullCurrentInMainViewer),
+        Reaches(StartupCalls.LoadFullCurrent, LoadFullCurrentInMainViewer),
+        Reaches(GrpPolCalls.SampleDataShown, MainViewerShowsSampleData),
+        Reaches(DomainViewCalls.MainDescriptionText, MainViewerDescription),
+        Reaches(MainScreens[3].Window, ResultantViewerWindow),
+        Reaches(MainScreens[3].Prepare, PrepareResultantViewer),
+        Reaches(MainScreens[3].Unload, UnloadResultantViewer),
+        Reaches(StoreChosenSite, SetWhatIfSite),
+        Reaches(GrpPolCalls.ShowResultantPolicies, ShowWorkstationResultantPolicies),
+        Reaches(StartupCalls.ShowTemplateEditor, ShowTemplateEditor),
+        Reaches(WizardTemplateCalls.Show, ShowTemplateEditor),
+        Reaches(AdmSaveCalls.AppendADMLFileList, AppendADMLFileList),
         // Windows shown modally.
         Reaches(ShowLoadingData, ShowLoadingDataWindow),
         Reaches(ShowProcessMonitor, ShowMonitorWindow),
