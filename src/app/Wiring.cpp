@@ -194,9 +194,7 @@ void InstallADMXWiring() {
 void InstallTemplateSaveWiring() { AdmSaveCalls.ShowTattooWarning.Connect(ShowTattooWarning); }
 
 // The task wizard, modeless, from every Wizard entry and from start-up.
-void InstallWizardWiring() {
-    StartupCalls.ShowTaskWizard = [] { ShowTaskWizardWindow(); };
-}
+void InstallWizardWiring() { StartupCalls.ShowTaskWizard.Connect(ShowTaskWizard); }
 
 // The template editor's main window: the Quintal edition, screen 6 of the
 // analysis edition, the save dialog's ADML list and the task wizard's
@@ -229,40 +227,23 @@ void InstallTemplateWizardWiring() {
     w.AddFile_Click.Connect(editor, &ZMainScreen::AddFile_Click);
     w.AddNewADMX_Click.Connect(editor, &ZMainScreen::AddNewADMX_Click);
     w.LoadADMXBut_Click.Connect(editor, &ZMainScreen::LoadADMXBut_Click);
-    w.SetCaption = [editor](const QString& caption) { editor()->TreeHost->SetCaption(caption); };
-    w.Tree = [editor]() -> TemplateTreeHost* { return editor()->TreeHost.get(); };
+    w.SetCaption.Connect(TemplateEditorSetCaption);
+    w.Tree.Connect(TemplateEditorTree);
     w.tree_NodeClick.Connect(editor, &ZMainScreen::tree_NodeClick);
     w.CreateCat_Click.Connect(editor, &ZMainScreen::CreateCat_Click);
-    w.SetCatName = [editor](const QString& text) { editor()->CatName->setText(text); };
-    w.PolViewCount = [editor] { return editor()->PolView->topLevelItemCount(); };
-    w.PolViewText = [editor](int row, int column) {
-        const QTreeWidget* list = editor()->PolView;
-        return row >= 1 && row <= list->topLevelItemCount() ? list->topLevelItem(row - 1)->text(column) : QString();
-    };
-    w.PolView_ItemClick = [editor](int row) {
-        ZMainScreen* e = editor();
-        if (row >= 1 && row <= e->PolView->topLevelItemCount()) e->PolView_ItemClick(e->PolView->topLevelItem(row - 1));
-    };
+    w.SetCatName.Connect(TemplateEditorSetCatName);
+    w.PolViewCount.Connect(TemplateEditorPolViewCount);
+    w.PolViewText.Connect(TemplateEditorPolViewText);
+    w.PolView_ItemClick.Connect(TemplateEditorPolViewClick);
     w.CreatePol_Click.Connect(editor, &ZMainScreen::CreatePol_Click);
     w.CutPol_Click.Connect(editor, &ZMainScreen::CutPol_Click);
     w.FinishOffEdit.Connect(editor, &ZMainScreen::FinishOffEdit);
-    w.PolicySelected = [editor] { return editor()->PolicySelected; };
-    w.SelectedNode = [editor] { return editor()->SelectedNode; };
-    w.SelectedPolicyText = [editor] {
-        const QTreeWidgetItem* item = editor()->SelectedPolicyItem;
-        return item ? item->text(0) : QString();
-    };
-    w.SetSelectedPolicyText = [editor](const QString& text) {
-        if (QTreeWidgetItem* item = editor()->SelectedPolicyItem) item->setText(0, text);
-    };
-    w.DomBaseVisible = [editor](int k) {
-        const QMenu* m = k >= 1 && k <= 4 ? editor()->DomBase[size_t(k)] : nullptr;
-        return m && m->menuAction()->isVisible();
-    };
-    w.DomBaseCaption = [editor](int k) {
-        const QMenu* m = k >= 1 && k <= 4 ? editor()->DomBase[size_t(k)] : nullptr;
-        return m ? m->title() : QString();
-    };
+    w.PolicySelected.Connect(TemplateEditorPolicySelected);
+    w.SelectedNode.Connect(TemplateEditorSelectedNode);
+    w.SelectedPolicyText.Connect(TemplateEditorSelectedPolicyText);
+    w.SetSelectedPolicyText.Connect(TemplateEditorSetSelectedPolicyText);
+    w.DomBaseVisible.Connect(TemplateEditorDomBaseVisible);
+    w.DomBaseCaption.Connect(TemplateEditorDomBaseCaption);
     w.BaseEntries.Connect(TemplateEditorBaseEntries);
 }
 
@@ -270,18 +251,10 @@ void InstallTemplateWizardWiring() {
 void InstallNewADMXWiring() {
     NewADMXFileCalls.ShowADMXProperties.Connect(ShowADMXProperties);
     // The conversion pastes with the clipboard of the editor that opened it.
-    ConversionCalls.EmptyCategoryClipboard = [](TemplateTreeHost& host) {
-        if (ZMainScreen* editor = EditorOfTree(host)) editor->EmptyCategoryClipboard();
-    };
-    ConversionCalls.StoreKids = [](TemplateTreeHost& host, TreeNodeId node, bool top) {
-        if (ZMainScreen* editor = EditorOfTree(host)) editor->StoreKids(node, top);
-    };
-    ConversionCalls.AddACatNode = [](TemplateTreeHost& host, short placement, bool checkExisting, bool merge) {
-        if (ZMainScreen* editor = EditorOfTree(host)) editor->AddACatNode(placement, checkExisting, merge);
-    };
-    ConversionCalls.ResetImageBranch = [](TemplateTreeHost& host, short classes) {
-        if (ZMainScreen* editor = EditorOfTree(host)) editor->ResetImageBranch(classes);
-    };
+    ConversionCalls.EmptyCategoryClipboard.Connect(EmptyCategoryClipboardOfTree);
+    ConversionCalls.StoreKids.Connect(StoreKidsOfTree);
+    ConversionCalls.AddACatNode.Connect(AddACatNodeOfTree);
+    ConversionCalls.ResetImageBranch.Connect(ResetImageBranchOfTree);
 }
 
 // The registry action editor behind a check box part's rows.

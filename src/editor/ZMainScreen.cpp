@@ -34,7 +34,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 #include <iterator>
 
@@ -555,23 +554,18 @@ ZMainScreen* EditorOfTree(TemplateTreeHost& host) {
     return TheZMainScreen;
 }
 
-int TemplateEditorTreeNodeCount() {
-    if (!TheZMainScreen) return 0;
-    int count = 0;
-    for (QTreeWidgetItemIterator it(TheZMainScreen->tree); *it; ++it) ++count;
-    return count;
+void EmptyCategoryClipboardOfTree(TemplateTreeHost& host) {
+    if (ZMainScreen* editor = EditorOfTree(host)) editor->EmptyCategoryClipboard();
 }
 
-std::vector<WizardBaseEntry> TemplateEditorBaseEntries(int list) {
-    std::vector<WizardBaseEntry> out;
-    auto* e = static_cast<ZMainScreen*>(ZMainScreenWindow(true));
-    if (list < 0 || list > 4) return out;
-    // loadbase keeps element 0 unused; the group lists start at 0.
-    const std::vector<QAction*>& entries = list == 0 ? e->loadbase : e->aa[size_t(list)];
-    for (size_t i = list == 0 ? 1 : 0; i < entries.size(); ++i) {
-        const QAction* a = entries[i];
-        if (!a) continue;
-        out.push_back({a->text(), a->data().toString(), a->isVisible()});
-    }
-    return out;
+void StoreKidsOfTree(TemplateTreeHost& host, TreeNodeId node, bool top) {
+    if (ZMainScreen* editor = EditorOfTree(host)) editor->StoreKids(node, top);
+}
+
+void AddACatNodeOfTree(TemplateTreeHost& host, short placement, bool checkExisting, bool merge) {
+    if (ZMainScreen* editor = EditorOfTree(host)) editor->AddACatNode(placement, checkExisting, merge);
+}
+
+void ResetImageBranchOfTree(TemplateTreeHost& host, short classes) {
+    if (ZMainScreen* editor = EditorOfTree(host)) editor->ResetImageBranch(classes);
 }

@@ -516,6 +516,28 @@ ZMainScreen* EditorOfTree(TemplateTreeHost& host);
 // loaded bases, 1 to 4 the group lists).
 int TemplateEditorTreeNodeCount();
 std::vector<WizardBaseEntry> TemplateEditorBaseEntries(int list);
+// What the template wizard's steps read and set of the main template editor
+// (created on first use): its tree and caption, the new category's name, the
+// policy list by row (from 1; out of range: nothing), the selected policy and
+// node, and the DomBase menus 1 to 4.
+void TemplateEditorSetCaption(const QString& caption);
+TemplateTreeHost* TemplateEditorTree();
+void TemplateEditorSetCatName(const QString& text);
+int TemplateEditorPolViewCount();
+QString TemplateEditorPolViewText(int row, int column);
+void TemplateEditorPolViewClick(int row);
+qint32 TemplateEditorPolicySelected();
+TreeNodeId TemplateEditorSelectedNode();
+QString TemplateEditorSelectedPolicyText();
+void TemplateEditorSetSelectedPolicyText(const QString& text);
+bool TemplateEditorDomBaseVisible(int k);
+QString TemplateEditorDomBaseCaption(int k);
+// The conversion's pastes, with the clipboard of the editor that owns the
+// tree (none: nothing happens).
+void EmptyCategoryClipboardOfTree(TemplateTreeHost& host);
+void StoreKidsOfTree(TemplateTreeHost& host, TreeNodeId node, bool top);
+void AddACatNodeOfTree(TemplateTreeHost& host, short placement, bool checkExisting, bool merge);
+void ResetImageBranchOfTree(TemplateTreeHost& host, short classes);
 
 bool ZMainScreenResetLinked();
 inline const bool ZMainScreenResetAnchor = ZMainScreenResetLinked();

@@ -66,8 +66,10 @@
 #include "templatemodel/ZShowError.h"
 #include "viewer/VarnekFrm.h"
 #include "viewer/ViewerRoutines.h"
+#include "wizard/Wizard.h"
 #include "wizard/WizardHooks.h"
 #include "writers/AdmSaveCalls.h"
+#include "writers/ZConvertADMForm.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,7 @@ TEST(ProgramWiring, EveryConnectedEntryReachesItsProvidersFunction) {
         Reaches(StartupCalls.ShowTemplateEditor, ShowTemplateEditor),
         Reaches(WizardTemplateCalls.Show, ShowTemplateEditor),
         Reaches(AdmSaveCalls.AppendADMLFileList, AppendADMLFileList),
+        Reaches(StartupCalls.ShowTaskWizard, ShowTaskWizard),
         // Windows shown modally.
         Reaches(ShowLoadingData, ShowLoadingDataWindow),
         Reaches(ShowProcessMonitor, ShowMonitorWindow),
@@ -201,6 +204,22 @@ TEST(ProgramWiring, EveryConnectedEntryReachesItsProvidersFunction) {
         Reaches(TemplateWizardCalls.CreatePol_Click, &ZMainScreen::CreatePol_Click),
         Reaches(TemplateWizardCalls.CutPol_Click, &ZMainScreen::CutPol_Click),
         Reaches(TemplateWizardCalls.FinishOffEdit, &ZMainScreen::FinishOffEdit),
+        Reaches(TemplateWizardCalls.SetCaption, TemplateEditorSetCaption),
+        Reaches(TemplateWizardCalls.Tree, TemplateEditorTree),
+        Reaches(TemplateWizardCalls.SetCatName, TemplateEditorSetCatName),
+        Reaches(TemplateWizardCalls.PolViewCount, TemplateEditorPolViewCount),
+        Reaches(TemplateWizardCalls.PolViewText, TemplateEditorPolViewText),
+        Reaches(TemplateWizardCalls.PolView_ItemClick, TemplateEditorPolViewClick),
+        Reaches(TemplateWizardCalls.PolicySelected, TemplateEditorPolicySelected),
+        Reaches(TemplateWizardCalls.SelectedNode, TemplateEditorSelectedNode),
+        Reaches(TemplateWizardCalls.SelectedPolicyText, TemplateEditorSelectedPolicyText),
+        Reaches(TemplateWizardCalls.SetSelectedPolicyText, TemplateEditorSetSelectedPolicyText),
+        Reaches(TemplateWizardCalls.DomBaseVisible, TemplateEditorDomBaseVisible),
+        Reaches(TemplateWizardCalls.DomBaseCaption, TemplateEditorDomBaseCaption),
+        Reaches(ConversionCalls.EmptyCategoryClipboard, EmptyCategoryClipboardOfTree),
+        Reaches(ConversionCalls.StoreKids, StoreKidsOfTree),
+        Reaches(ConversionCalls.AddACatNode, AddACatNodeOfTree),
+        Reaches(ConversionCalls.ResetImageBranch, ResetImageBranchOfTree),
     };
     std::map<const WiringEntry*, const Reach*> expected;
     for (const Reach& r : table) {
