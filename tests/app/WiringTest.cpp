@@ -111,8 +111,8 @@ TEST(ProgramWiring, EveryEntryIsInstalled) {
 }
 
 // Each entry the wiring connects to a function reaches the one of its
-// provider, and an entry connected to anything is in this table.
-TEST(ProgramWiring, EveryConnectedEntryReachesItsProvidersFunction) {
+// provider in this table; an installed entry is in the table or named below.
+TEST(ProgramWiring, EachInstalledEntryReachesItsProvidersFunction) {
     const Reach table[] = {
         Reaches(StartupCalls.LoadPropertyFormat, LoadPropertyFormat),
         Reaches(StartupCalls.LoadSecurityVocabulary, LoadSecurityVocabulary),
@@ -226,14 +226,32 @@ TEST(ProgramWiring, EveryConnectedEntryReachesItsProvidersFunction) {
         EXPECT_TRUE(expected.emplace(r.entry, &r).second) << r.entry->Name().toStdString() << " twice in the table";
     }
 
+    // The entries filled otherwise: the account lookup through its setter,
+    // the rest with a one-line adapter (around a function with default
+    // arguments or a result the entry does not pass on, a variable, or Qt's
+    // beep). Every other installed entry is in the table.
+    const QSet<QString> adapters = {
+        "SetAccountLookup",
+        "StartupCalls.ShowLogViewer",
+        "ViewerWindows.ShowLogViewer",
+        "GrpPolCalls.ShowLogViewer",
+        "PolicySetADMX.LoadADMXCatalogue",
+        "StartupCalls.EmptySupersededADMList",
+        "StartupCalls.AdmxDirectoryCatalogueLoaded",
+        "StartupCalls.ClearCatalogueLoaded",
+        "EditDialogCalls.Beep",
+    };
+
     InstallProgramWiring();
     for (const WiringEntry* e : WiringEntries()) {
+        const std::string name = e->Name().toStdString();
         const auto at = expected.find(e);
-        if (at == expected.end())
-            EXPECT_FALSE(e->Target().has_value()) << e->Name().toStdString() << " is connected but not in the table";
+        if (at != expected.end())
+            EXPECT_TRUE(at->second->is(e->Target())) << name << " does not reach the function of the table";
+        else if (adapters.contains(e->Name()))
+            EXPECT_TRUE(e->Installed()) << name;
         else
-            EXPECT_TRUE(at->second->is(e->Target()))
-                << e->Name().toStdString() << " does not reach the function of the table";
+            EXPECT_FALSE(e->Installed()) << name << " is installed but not in the table";
     }
 }
 
