@@ -64,11 +64,6 @@ void BuildModel(int n) {
 }
 
 void InstallCalls() {
-    DomainViewCalls.DomainPrefix = [](const QString& domain) {
-        return domain.compare(QStringLiteral("CORP"), Qt::CaseInsensitive) == 0
-                   ? QString()
-                   : QLatin1Char('[') + domain + QStringLiteral("] ");
-    };
     DomainViewCalls.MainDescriptionText = [](short k) { return DataSetDescription[size_t(k == 1)]; };
     // No settings viewer: Apply's pass alone.
     MainScreens[0].Window = [](bool) -> QWidget* { return nullptr; };

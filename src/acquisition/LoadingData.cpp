@@ -411,3 +411,8 @@ void LoadingData::done(int result) {
     Form_Unload();
     QDialog::done(result);
 }
+
+void ShowLoadingDataWindow() {
+    LoadingData window(QApplication::activeWindow());
+    ShowModal(&window);
+}

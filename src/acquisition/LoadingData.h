@@ -95,3 +95,6 @@ private:
     bool waitCancelled_ = false;  // the user gave up waiting, for the rest of the load
     QString labelBeforeWait_;
 };
+
+// The window, modal over the active window: a load runs in it, from its timer.
+void ShowLoadingDataWindow();

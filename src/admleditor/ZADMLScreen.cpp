@@ -5,6 +5,7 @@
 #include "admleditor/ZADMLSupported.h"
 #include "admleditor/ZSaveADMLFiles.h"
 #include "admx/ADMXTree.h"
+#include "editor/ZMainScreen.h"
 #include "foundation/ListColumns.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
@@ -749,4 +750,10 @@ void ZADMLScreen::done(int result) {
     if (!closing_ && !Form_Unload()) return;
     closing_ = false;
     QDialog::done(result);
+}
+
+void ShowADMLEditor(TemplateTreeHost& editorTree, bool& defaultLanguageChanged) {
+    ZADMLScreen screen(editorTree, TheZMainScreen);
+    ShowModal(&screen);
+    if (screen.OwnLanguageSaved) defaultLanguageChanged = true;
 }

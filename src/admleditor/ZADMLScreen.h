@@ -37,6 +37,9 @@ class QTreeWidgetItem;
 
 class ZADMLScreen;
 void ShowADMLAddLang(ZADMLScreen& screen);
+// The editor on the template editor's tree, modal over the main template
+// editor; defaultLanguageChanged is set when the program's own language was saved.
+void ShowADMLEditor(TemplateTreeHost& editorTree, bool& defaultLanguageChanged);
 void ShowADMLAddFile(ZADMLScreen& screen);
 
 class ZADMLScreen : public DialogHelpOnShowEvents<ZADMLScreen>, public PolSearchHost {

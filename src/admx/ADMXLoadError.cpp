@@ -3,7 +3,9 @@
 #include "admx/ADMXErrors.h"
 #include "foundation/ListColumns.h"
 #include "foundation/PrintMsgBox.h"
+#include "platform/Ui.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QResizeEvent>
 
@@ -111,4 +113,9 @@ void ADMXLoadError::done(int result) {
     Form_Unload();
     ADMXLoadErrorRows.clear();
     QDialog::done(result);
+}
+
+void ShowADMXLoadErrorWindow() {
+    ADMXLoadError window(QApplication::activeWindow());
+    ShowModal(&window);
 }

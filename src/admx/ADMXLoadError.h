@@ -40,3 +40,6 @@ protected:
 private:
     std::vector<FormLayoutEntry> FormLayout;
 };
+
+// The report, modal over the active window.
+void ShowADMXLoadErrorWindow();

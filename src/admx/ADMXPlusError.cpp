@@ -2,7 +2,9 @@
 
 #include "admx/ADMXLoad.h"
 #include "foundation/WindowsMngmt.h"
+#include "platform/Ui.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 ADMXPlusError::ADMXPlusError(QWidget* parent) : QDialog(parent) {
@@ -42,3 +44,8 @@ void ADMXPlusError::Form_Load() {
 }
 
 void ADMXPlusError::Command1_Click() { done(Accepted); }
+
+void ShowADMXPlusErrorWindow() {
+    ADMXPlusError window(QApplication::activeWindow());
+    ShowModal(&window);
+}

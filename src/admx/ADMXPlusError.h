@@ -20,3 +20,6 @@ public:
     void Form_Load();
     void Command1_Click();
 };
+
+// The report, modal over the active window.
+void ShowADMXPlusErrorWindow();

@@ -3,7 +3,9 @@
 #include "admx/ADMXErrors.h"
 #include "foundation/ListColumns.h"
 #include "foundation/WindowsMngmt.h"
+#include "platform/Ui.h"
 
+#include <QApplication>
 #include <QResizeEvent>
 
 ADMXResolveErrors::ADMXResolveErrors(QWidget* parent) : QDialog(parent) {
@@ -58,4 +60,9 @@ void ADMXResolveErrors::resizeEvent(QResizeEvent* event) {
 void ADMXResolveErrors::done(int result) {
     ADMXResolveErrorRows.clear();
     QDialog::done(result);
+}
+
+void ShowADMXResolveErrorsWindow() {
+    ADMXResolveErrors window(QApplication::activeWindow());
+    ShowModal(&window);
 }

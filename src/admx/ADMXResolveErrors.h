@@ -22,3 +22,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void done(int result) override;
 };
+
+// The report, modal over the active window.
+void ShowADMXResolveErrorsWindow();

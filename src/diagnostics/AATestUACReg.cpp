@@ -1,11 +1,13 @@
 #include "diagnostics/AATestUACReg.h"
 
+#include "editor/ZMainScreen.h"
 #include "foundation/RegeditGood.h"
 #include "foundation/WindowsMngmt.h"
 #include "platform/Registry.h"
 #include "platform/Ui.h"
 #include "platform/Win32Errors.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -104,4 +106,9 @@ void AATestUACReg::Command3_Click(short index) {
     ReportWrite(AddStringOnMachine(QString(), HKEY_LOCAL_MACHINE, key, Text2[size_t(index)]->text(),
                                    QStringLiteral("Normal"), false),
                 HKEY_LOCAL_MACHINE, key);
+}
+
+void ShowAATestUACRegWindow() {
+    AATestUACReg test(TheZMainScreen);
+    ShowModal(&test);
 }

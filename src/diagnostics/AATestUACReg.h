@@ -26,3 +26,6 @@ private:
     // The row's key, or empty after telling the user a blank key is refused.
     QString RowKey(short index) const;
 };
+
+// The test window, modal over the main template editor.
+void ShowAATestUACRegWindow();

@@ -3,7 +3,10 @@
 #include "diagnostics/InspectorTable.h"
 #include "diagnostics/InspectorView.h"
 #include "diagnostics/ModelInspectorRows.h"
+#include "editor/ZMainScreen.h"
+#include "platform/Ui.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTabBar>
 #include <QTabWidget>
@@ -92,4 +95,9 @@ void ADMXL_Debug::resizeEvent(QResizeEvent* event) {
 void ADMXL_Debug::done(int result) {
     SaveFormPosition(this, QString());
     QDialog::done(result);
+}
+
+void ShowADMXL_DebugWindow() {
+    ADMXL_Debug inspector(TheZMainScreen);
+    ShowModal(&inspector);
 }

@@ -36,3 +36,6 @@ protected:
 private:
     std::vector<FormLayoutEntry> FormLayout;
 };
+
+// The inspector, modal over the main template editor.
+void ShowADMXL_DebugWindow();

@@ -2,8 +2,11 @@
 
 #include "acquisition/GpoModel.h"
 #include "foundation/WindowsMngmt.h"
+#include "platform/Ui.h"
 #include "startup/Navigation.h"
+#include "viewer/VarnekFrm.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -60,3 +63,8 @@ void IntegCheck::Form_Load() {
 }
 
 void IntegCheck::Command1_Click() { CheckDataIntegrity(); }
+
+void ShowIntegCheckWindow() {
+    IntegCheck check(MainVarnekFrm);
+    ShowModal(&check);
+}

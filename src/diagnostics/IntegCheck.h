@@ -20,3 +20,6 @@ public:
     void Form_Load();
     void Command1_Click();
 };
+
+// The window, modal over the main settings viewer.
+void ShowIntegCheckWindow();

@@ -1,7 +1,13 @@
 #include "diagnostics/SupportedOnWindow.h"
 
 #include "diagnostics/InspectorView.h"
+#include "diagnostics/debugSupportedOn.h"
+#include "diagnostics/debugSupportedOn2.h"
+#include "diagnostics/debugSupportedOn3.h"
+#include "diagnostics/debugSupportedOn4.h"
+#include "editor/ZMainScreen.h"
 #include "foundation/WindowsMngmt.h"
+#include "platform/Ui.h"
 
 #include <QPushButton>
 #include <QTreeView>
@@ -46,4 +52,16 @@ void SupportedOnWindow::Form_Resize() {
 void SupportedOnWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     Form_Resize();
+}
+
+void ShowSupportedOnWindow(short window) {
+    std::unique_ptr<QDialog> w;
+    switch (window) {
+        case 1: w = std::make_unique<debugSupportedOn>(TheZMainScreen); break;
+        case 2: w = std::make_unique<debugSupportedOn2>(TheZMainScreen); break;
+        case 3: w = std::make_unique<debugSupportedOn3>(TheZMainScreen); break;
+        case 4: w = std::make_unique<debugSupportedOn4>(TheZMainScreen); break;
+        default: return;
+    }
+    ShowModal(w.get());
 }

@@ -25,3 +25,6 @@ protected:
     virtual InspectorRows BuildRows() const = 0;
     void resizeEvent(QResizeEvent* event) override;
 };
+
+// Supported-on inspector 1 to 4, modal over the main template editor; other numbers show nothing.
+void ShowSupportedOnWindow(short window);

@@ -1,9 +1,11 @@
 #include "diagnostics/TestXML.h"
 
+#include "editor/ZMainScreen.h"
 #include "foundation/A_MyXML_2.h"
 #include "foundation/WindowsMngmt.h"
 #include "platform/Ui.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -27,4 +29,9 @@ void TestXML::Command1_Click() {
     // open would otherwise show nothing at all.
     const QString reason = LoadXMLFile(walker, path);
     if (!reason.isEmpty()) MsgBox(QStringLiteral("Cannot read \"") + path + QStringLiteral("\": ") + reason, vbOKOnly);
+}
+
+void ShowTestXMLWindow() {
+    TestXML test(TheZMainScreen);
+    ShowModal(&test);
 }

@@ -17,3 +17,6 @@ public:
 
     void Command1_Click();
 };
+
+// The test window, modal over the main template editor.
+void ShowTestXMLWindow();

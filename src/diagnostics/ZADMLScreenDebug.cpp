@@ -3,6 +3,7 @@
 #include "diagnostics/ADMLInspectorRows.h"
 #include "diagnostics/InspectorTable.h"
 #include "diagnostics/InspectorView.h"
+#include "platform/Ui.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -94,4 +95,9 @@ void ZADMLScreenDebug::resizeEvent(QResizeEvent* event) {
 void ZADMLScreenDebug::done(int result) {
     SaveFormPosition(this, QString());
     QDialog::done(result);
+}
+
+void ShowZADMLScreenDebugWindow(QWidget* over) {
+    ZADMLScreenDebug inspector(over);
+    ShowModal(&inspector);
 }

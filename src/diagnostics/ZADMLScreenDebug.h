@@ -44,3 +44,6 @@ protected:
 private:
     std::vector<FormLayoutEntry> FormLayout;
 };
+
+// The inspector, modal over `over`.
+void ShowZADMLScreenDebugWindow(QWidget* over);

@@ -1,5 +1,6 @@
 #include "domainviews/GPOSelect.h"
 
+#include "acquisition/DomainInfo.h"
 #include "acquisition/GpoListRows.h"
 #include "acquisition/GpoModel.h"
 #include "acquisition/LoadDataSet.h"
@@ -241,8 +242,7 @@ void GPOSelect::FillGpoListView(short k) {
     QTreeWidget* list = ListView1[size_t(k)];
     CurrentSource[size_t(k)]->setText(DataSetDescription[size_t(k)]);
     list->clear();
-    const std::vector<GpoListRow> rows =
-        GpoListRows(k, [](const QString& domain) { return DomainViewCalls.DomainPrefix(domain); });
+    const std::vector<GpoListRow> rows = GpoListRows(k, DomainPrefix);
     // Added in the order the load's sort by name gives them (upper-cased
     // names, equal ones in table order), so that sort finds nothing to move.
     std::vector<std::pair<QString, const GpoListRow*>> order;

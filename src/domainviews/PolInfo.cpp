@@ -1,5 +1,6 @@
 #include "domainviews/PolInfo.h"
 
+#include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "domainviews/SubsetHandOver.h"
 #include "foundation/ButtonRow.h"
@@ -10,6 +11,7 @@
 #include "runstate/ExtensionTable.h"
 #include "startup/Navigation.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -158,7 +160,7 @@ void PolInfo::FillPolicyInfo() {
         const ConnectionEntry& link = Connection[size_t(c)];
         if (link.GPOSource != g || link.OUSource <= 0 || size_t(link.OUSource) >= OU.size()) continue;
         const OUEntry& container = OU[size_t(link.OUSource)];
-        links << DomainViewCalls.DomainPrefix(container.Domain) + container.name;
+        links << DomainPrefix(container.Domain) + container.name;
     }
     LinkedTo->addItems(links);
 
@@ -204,4 +206,9 @@ bool ShowPolInfo(QWidget* parent) {
     window.Load();
     ShowModal(&window);
     return true;
+}
+
+void ShowPolInfoOf(qint32 g) {
+    CurrentGPOIndex = g;
+    ShowPolInfo(QApplication::activeWindow());
 }

@@ -61,3 +61,6 @@ public:
 // outside the GPO table (none chosen, or one left from before a reload)
 // opens nothing: false then.
 bool ShowPolInfo(QWidget* parent);
+
+// The properties of GPO g (made CurrentGPOIndex) over the active window.
+void ShowPolInfoOf(qint32 g);

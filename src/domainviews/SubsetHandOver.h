@@ -49,10 +49,6 @@ struct DomainViewHooks {
     // The Group Policy editor for CurrentGPOIndex.
     Hook<void()> EditSelectedGPO{QStringLiteral("DomainViewCalls.EditSelectedGPO"),
                                  QStringLiteral("the settings viewer")};
-    // "[domain] " before the name of a GPO or container of a domain other
-    // than the first configured one.
-    Hook<QString(const QString& domain)> DomainPrefix{QStringLiteral("DomainViewCalls.DomainPrefix"),
-                                                      QStringLiteral("the settings viewer")};
     // The main settings viewer's description of data set k (its label).
     Hook<QString(short k)> MainDescriptionText{QStringLiteral("DomainViewCalls.MainDescriptionText"),
                                                QStringLiteral("the settings viewer")};

@@ -3,12 +3,14 @@
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXLoad.h"
 #include "editor/ZADMXFilesUsed.h"
+#include "editor/ZMainScreen.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "templatemodel/TemplateModel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -306,4 +308,11 @@ void ZADMXProperties::done(int result) {
     // opener does not go on as after OK.
     if (result != Accepted) CancelFlag = VbTrue;
     PositionSavedOnClose::done(result);
+}
+
+void ShowADMXProperties(TemplateTreeHost& host, qint32 file) {
+    ZMainScreen* editor = EditorOfTree(host);
+    if (editor) editor->SelectedADMXIndex = file;
+    ZADMXProperties dialog(file, host, editor ? static_cast<QWidget*>(editor) : QApplication::activeWindow());
+    ShowModal(&dialog);
 }

@@ -64,3 +64,7 @@ private:
     TemplateTreeHost& window_;
     std::vector<FormLayoutEntry> FormLayout;
 };
+
+// The properties of ADMX file `file` of the tree, modal over the template
+// editor that owns the tree, which takes the file as its selected one.
+void ShowADMXProperties(TemplateTreeHost& host, qint32 file);

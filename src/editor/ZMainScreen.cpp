@@ -540,3 +540,32 @@ void UnloadZMainScreen() {
 }
 
 bool ZMainScreenResetLinked() { return kRegisteredZMainScreen; }
+
+ZMainScreen* TemplateEditorWindow() { return static_cast<ZMainScreen*>(ZMainScreenWindow(true)); }
+
+void ShowTemplateEditor() { RestoreAndShowForm(ZMainScreenWindow(true)); }
+
+void AppendADMLFileList(const QString& line) {
+    if (TheZMainScreen) TheZMainScreen->ADMLFileList += line;
+}
+
+ZMainScreen* EditorOfTree(TemplateTreeHost& host) {
+    if (auto* tree = dynamic_cast<ZMainScreenTree*>(&host)) return &tree->Window();
+    return TheZMainScreen;
+}
+
+void EmptyCategoryClipboardOfTree(TemplateTreeHost& host) {
+    if (ZMainScreen* editor = EditorOfTree(host)) editor->EmptyCategoryClipboard();
+}
+
+void StoreKidsOfTree(TemplateTreeHost& host, TreeNodeId node, bool top) {
+    if (ZMainScreen* editor = EditorOfTree(host)) editor->StoreKids(node, top);
+}
+
+void AddACatNodeOfTree(TemplateTreeHost& host, short placement, bool checkExisting, bool merge) {
+    if (ZMainScreen* editor = EditorOfTree(host)) editor->AddACatNode(placement, checkExisting, merge);
+}
+
+void ResetImageBranchOfTree(TemplateTreeHost& host, short classes) {
+    if (ZMainScreen* editor = EditorOfTree(host)) editor->ResetImageBranch(classes);
+}

@@ -10,6 +10,7 @@
 #include "editor/PolSearch.h"
 #include "foundation/FormEvents.h"
 #include "foundation/WindowsMngmt.h"
+#include "policyeditor/TemplateWizardHooks.h"
 #include "startup/Navigation.h"
 #include "templatemodel/TemplateTreeWidget.h"
 
@@ -501,6 +502,42 @@ void UnloadZMainScreen();
 // The read-only second window on one policy set, shown modally (View via
 // ADM of the settings viewer); returns when it has closed.
 void ShowViewViaADMWindow();
+// The main template editor window, created on first use (what the wizards drive).
+ZMainScreen* TemplateEditorWindow();
+// The same, brought up restored: the template editor edition's start.
+void ShowTemplateEditor();
+// Appends a line to the ADML file list of the main template editor, if open.
+void AppendADMLFileList(const QString& line);
+// The template editor window that owns a tree handed to the code below it;
+// the main one for any other tree.
+ZMainScreen* EditorOfTree(TemplateTreeHost& host);
+// What the task wizard reads of the main template editor: the nodes of its
+// tree (0 while none is loaded), and the entries of a base list (0 the
+// loaded bases, 1 to 4 the group lists).
+int TemplateEditorTreeNodeCount();
+std::vector<WizardBaseEntry> TemplateEditorBaseEntries(int list);
+// What the template wizard's steps read and set of the main template editor
+// (created on first use): its tree and caption, the new category's name, the
+// policy list by row (from 1; out of range: nothing), the selected policy and
+// node, and the DomBase menus 1 to 4.
+void TemplateEditorSetCaption(const QString& caption);
+TemplateTreeHost* TemplateEditorTree();
+void TemplateEditorSetCatName(const QString& text);
+int TemplateEditorPolViewCount();
+QString TemplateEditorPolViewText(int row, int column);
+void TemplateEditorPolViewClick(int row);
+qint32 TemplateEditorPolicySelected();
+TreeNodeId TemplateEditorSelectedNode();
+QString TemplateEditorSelectedPolicyText();
+void TemplateEditorSetSelectedPolicyText(const QString& text);
+bool TemplateEditorDomBaseVisible(int k);
+QString TemplateEditorDomBaseCaption(int k);
+// The conversion's pastes, with the clipboard of the editor that owns the
+// tree (none: nothing happens).
+void EmptyCategoryClipboardOfTree(TemplateTreeHost& host);
+void StoreKidsOfTree(TemplateTreeHost& host, TreeNodeId node, bool top);
+void AddACatNodeOfTree(TemplateTreeHost& host, short placement, bool checkExisting, bool merge);
+void ResetImageBranchOfTree(TemplateTreeHost& host, short classes);
 
 bool ZMainScreenResetLinked();
 inline const bool ZMainScreenResetAnchor = ZMainScreenResetLinked();

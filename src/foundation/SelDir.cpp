@@ -6,6 +6,7 @@
 #include "platform/Env.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
+#include "platform/Ui.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -347,3 +348,15 @@ void SelDir::OK_Click(int index) {
 }
 
 bool SelDirResetLinked() { return kRegisteredSelDir; }
+
+bool ChooseDirectory(const QString& title, QString& path, QString& subDir) {
+    SelDirPath = path;
+    SelDirSubDir = subDir;
+    SelDirTitle = title;
+    SelDir chooser(QApplication::activeWindow());
+    ShowModal(&chooser);
+    if (CancelFlag) return false;
+    path = SelDirPath;
+    subDir = SelDirSubDir;
+    return true;
+}

@@ -76,5 +76,10 @@ private:
 
 // The module's reset to its start values (registered in its .cpp) is linked
 // into every program that includes this header.
+// The chooser, modal over the active window, preset with title, path and
+// sub-folder name; false when the user cancelled, else path and subDir hold
+// the answer.
+bool ChooseDirectory(const QString& title, QString& path, QString& subDir);
+
 bool SelDirResetLinked();
 inline const bool SelDirResetAnchor = SelDirResetLinked();

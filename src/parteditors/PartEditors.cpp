@@ -32,3 +32,7 @@ bool ShowPartEditor(short partType, bool multiKey, QWidget* host) {
         default: return false;
     }
 }
+
+void ShowPartEditorOrRefuse(short partType, bool multiKey, QWidget* host) {
+    if (!ShowPartEditor(partType, multiKey, host)) MsgBox(QStringLiteral("Unknown Part type"), vbOKOnly);
+}

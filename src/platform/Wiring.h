@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <any>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -45,8 +46,14 @@ public:
     // missing (for a caller that does something else without it).
     bool Available() const;
 
+    // The function the entry was connected to (Hook::Connect), so a test can
+    // compare it with the one the entry must reach; empty while the entry is
+    // empty or filled some other way.
+    const std::any& Target() const { return target_; }
+
 protected:
     void ReportMissing() const;
+    std::any target_;
 
 private:
     QString name_;
@@ -67,11 +74,35 @@ public:
 
     Hook& operator=(Function f) {
         f_ = std::move(f);
+        target_.reset();
         return *this;
+    }
+    // Fills the entry with a function of the library that provides it and
+    // records which one (Target).
+    template <class F>
+    requires std::is_function_v<F>
+    void Connect(F* target) {
+        f_ = target;
+        target_ = target;
+    }
+    // The same for a member function, called on the window that object
+    // gives each time; the member function is what is recorded.
+    template <class C, class M>
+    void Connect(C* (*object)(), M C::*member) {
+        f_ = [object, member](A... args) -> R {
+            if constexpr (std::is_void_v<R>)
+                (object()->*member)(std::forward<A>(args)...);
+            else
+                return (object()->*member)(std::forward<A>(args)...);
+        };
+        target_ = member;
     }
     explicit operator bool() const { return bool(f_); }
     bool Installed() const override { return bool(f_); }
-    void Clear() override { f_ = nullptr; }
+    void Clear() override {
+        f_ = nullptr;
+        target_.reset();
+    }
 
     // The installed function, or (traced when required) nothing.
     R operator()(A... args) const {

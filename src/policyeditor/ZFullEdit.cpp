@@ -6,6 +6,7 @@
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/OptionCodes.h"
+#include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "policyeditor/PartFrameHeights.h"
@@ -39,6 +40,7 @@
 #include <cmath>
 
 namespace {
+const bool kRegisteredZFullEdit = KeepStartValues(ZFullEdit::ShowPartEditor);
 constexpr int kFrameLeft = 240;
 constexpr int kFrameWidth = 5295;
 constexpr int kPartListLeft = 360;

@@ -8,7 +8,7 @@
 // The template editor's Edit Policy command opens it through OpenEditPolicy
 // (below); the wizard constructs it hidden and drives its public procedures.
 #include "foundation/WindowsMngmt.h"
-#include "platform/Wiring.h"
+#include "parteditors/PartEditors.h"
 #include "policyeditor/ZCancelFlagDialog.h"
 #include "templatemodel/EditDialogHelpers.h"
 #include "templatemodel/EditWorkingSet.h"
@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -49,10 +50,10 @@ public:
     static constexpr int HelpContext = 610;
     // The part editor of a kind, shown modally on EditPartIndex (0: a new
     // part in element 0) beside host; its OK clears CancelFlag and sets
-    // EditPartTitle. app/ installs the part editors; a call while it is
-    // empty is traced and opens nothing (an Add then stays cancelled).
-    static inline Hook<void(short partType, bool multiKey, QWidget* host)> ShowPartEditor{
-        QStringLiteral("ZFullEdit.ShowPartEditor"), QStringLiteral("the part editors")};
+    // EditPartTitle (ShowPartEditorOrRefuse). A test of this window alone puts an
+    // editor of its own making here; the tests' reset puts the part editors back.
+    static inline std::function<void(short partType, bool multiKey, QWidget* host)> ShowPartEditor =
+        ShowPartEditorOrRefuse;
 
     // ---- Controls ----
     QTabWidget* SSTab1;

@@ -247,3 +247,13 @@ void ZRegEdit::done(int result) {
 }
 
 void ZRegEdit::Helper_Click() { ShowHelp(HelpContext, false); }
+
+void ShowRegEdit(QTreeWidgetItem* row, QTreeWidget* list, QWidget* caller) {
+    RegEditItem = row;
+    RegEditList = list;
+    RegEditCaller = caller;
+    ZRegEdit::ShowUndefined = false;
+    ZRegEdit editor(caller);
+    if (caller && editor.height() < caller->height()) editor.resize(editor.width(), caller->height());
+    ShowModal(&editor);
+}

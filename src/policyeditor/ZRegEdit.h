@@ -62,3 +62,7 @@ private:
     QString PanelValue(short Index) const;
     bool InRange(short Index);
 };
+
+// The editor on a check box part's row of list, modal over caller and at
+// least as tall.
+void ShowRegEdit(QTreeWidgetItem* row, QTreeWidget* list, QWidget* caller);

@@ -16,6 +16,7 @@
 #include "scanning/GrpPol.h"
 #include "scanning/Workstations.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -447,4 +448,9 @@ void RPSGPOsUsed::done(int result) {
     for (int d = 0; d <= 1; ++d)
         SaveListViewColumns(this, QStringLiteral("LinkedTo") + QString::number(d), LinkedTo[size_t(d)], QString());
     QDialog::done(result);
+}
+
+void ShowRPSGPOsUsed() {
+    RPSGPOsUsed window(QApplication::activeWindow());
+    ShowModal(&window);
 }

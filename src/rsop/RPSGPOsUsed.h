@@ -95,3 +95,6 @@ private:
     QTreeWidgetItem* pressed_ = nullptr;
     bool loaded_ = false;
 };
+
+// The window, modal, over the active window.
+void ShowRPSGPOsUsed();

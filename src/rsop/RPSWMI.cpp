@@ -3,8 +3,10 @@
 #include "foundation/HelpTopics.h"
 #include "foundation/ListColumns.h"
 #include "foundation/WindowsMngmt.h"
+#include "platform/Ui.h"
 #include "rsop/WmiFilterSimulation.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
@@ -122,4 +124,9 @@ void RPSWMI::Helper_Click() { ShowHelp(0, false); }
 void RPSWMI::done(int result) {
     SaveFormPosition(this, QString());
     QDialog::done(result);
+}
+
+void ShowRPSWMIWindow() {
+    RPSWMI dialog(QApplication::activeWindow());
+    ShowModal(&dialog);
 }

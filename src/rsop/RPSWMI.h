@@ -32,3 +32,6 @@ public:
 protected:
     void done(int result) override;
 };
+
+// The dialog, modal over the active window.
+void ShowRPSWMIWindow();

@@ -10,6 +10,7 @@
 #include "rsop/WhatIfSelection.h"
 #include "rsop/WmiFilterSimulation.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -296,4 +297,9 @@ bool RPS_Select::event(QEvent* event) {
 void RPS_Select::done(int result) {
     SaveFormPosition(this, QString());
     QDialog::done(result);
+}
+
+void ShowRPSSelect() {
+    RPS_Select dialog(QApplication::activeWindow());
+    ShowModal(&dialog);
 }

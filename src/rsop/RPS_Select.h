@@ -61,3 +61,6 @@ private:
     void FillGroups(int ds);
     bool loading_ = false;
 };
+
+// The dialog, modal, over the active window.
+void ShowRPSSelect();

@@ -48,6 +48,12 @@ void CopySelectionRecords(const RPSSelectionRecords& source, RPSSelectionRecords
         destinationNames.insert(destinationNames.end(), sourceNames.begin() + 1, sourceNames.end());
 }
 
+void RestoreSavedSelection() {
+    CopySelectionRecords(RPSSavedSelection, RPSSelection, RPSSavedGroupNames, RPSGroupNames);
+}
+
+void SetWhatIfSite(qint32 ouIndex) { RPSSelection[0][2].OUIndex = ouIndex; }
+
 void ResolveAccountOU(RPSSubject& subject, const QString& accountName, qint32 domainIndex) {
     const bool known = domainIndex >= 1 && size_t(domainIndex) < DomainInfo.size();
     const DomainEntry domain = known ? DomainInfo[size_t(domainIndex)] : DomainEntry{};

@@ -44,6 +44,10 @@ inline bool RPSShowActual = false;
 // a copy of the source list.
 void CopySelectionRecords(const RPSSelectionRecords& source, RPSSelectionRecords& destination,
                           const std::vector<QString>& sourceNames, std::vector<QString>& destinationNames);
+// The last confirmed selection and its group names become the working ones.
+void RestoreSavedSelection();
+// The site of data set 0's what-if selection (the site choice of the scans).
+void SetWhatIfSite(qint32 ouIndex);
 
 // Fills subject from the directory account accountName of the configured
 // domain DomainInfo[domainIndex]: its container in data set 0 and its name,

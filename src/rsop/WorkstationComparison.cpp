@@ -5,6 +5,7 @@
 #include "rsop/RPSGPOsUsed.h"
 #include "rsop/VarnekBas.h"
 #include "rsop/WhatIfSelection.h"
+#include "scanning/GrpPol.h"
 #include "scanning/SelSite.h"
 #include "scanning/Workstations.h"
 
@@ -108,4 +109,9 @@ void ViewDetail_Click(qint32 pc, QWidget* parent) {
     }
     RPSSelectionValid = false;
     RPSShowActual = false;
+}
+
+void ShowWorkstationResultantPolicies() {
+    auto* results = qobject_cast<GrpPol*>(GrpPolWindow(false));
+    ViewDetail_Click(results ? results->CurrentPCIndex : 0, results);
 }

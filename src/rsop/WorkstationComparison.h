@@ -16,3 +16,5 @@ void BuildLinkList(qint32 pc, short userState);
 // "View Resultant Policies" on workstation pc (the results window's
 // CurrentPCIndex, which the Policies Applied window reads; 0 for none).
 void ViewDetail_Click(qint32 pc, QWidget* parent);
+// The same for the workstation the results screen has in hand, over it.
+void ShowWorkstationResultantPolicies();

@@ -289,4 +289,9 @@ void BuildResultantGPOList(const RPSSelectionRecords& selection) {
     }
 }
 
+void BuildSavedResultantGPOList() {
+    RPSGroupNames = RPSSavedGroupNames;
+    BuildResultantGPOList(RPSSavedSelection);
+}
+
 bool ZZResPolSettingsResetLinked() { return kRegisteredZZResPolSettings; }

@@ -39,6 +39,8 @@ inline std::vector<RPSGPOEntry> RPSGPOsShown(1);
 
 // Builds RPSGPOs for the selection (group names from RPSGroupNames).
 void BuildResultantGPOList(const RPSSelectionRecords& selection);
+// The same for the last confirmed selection, with its group names.
+void BuildSavedResultantGPOList();
 
 // Appends the links of the chain from container up to its data set's root
 // and of the site, evaluated for class (0 computer, 1 user) and subject, and

@@ -12,7 +12,9 @@
 #include "platform/PlatformState.h"
 #include "platform/Ui.h"
 #include "scanning/CheckPropTime.h"
+#include "scanning/CollectData.h"
 #include "scanning/Module1.h"
+#include "scanning/MonitorScans.h"
 #include "scanning/SynchErrorList.h"
 #include "scanning/SynchErrors.h"
 #include "scanning/SynchGrid.h"
@@ -303,7 +305,7 @@ void CheckSynch::CheckSynchBut_Click(short Index) {
         TakeViewOrder(t);
     }
     ScanFullData = false;
-    SynchCheckCalls.RunVersionCheck();
+    RunScanMaster();
     for (short t = 1; t <= grids; ++t) {
         CompareWithReference(t);
         ShowGrid(t);
@@ -393,20 +395,20 @@ void CheckSynch::PrintIt_Click() {
 void CheckSynch::CollectRun() {
     show();
     move(TwipsToPixels(5200), TwipsToPixels(4200));
-    SynchCheckCalls.BringCollectDataToFront();
+    ShowCollectDataModeless();
     CheckSynchBut_Click(1);
-    const QString folder = SynchCheckCalls.CollectFolder();
+    const QString folder = CollectDataFolder();
     if (size_t(1) < SynchGrids.size())
         WriteSynchReport(SynchGrids[1], folder + QStringLiteral("\\Data\\SynchReport.txt"));
-    if (SynchCheckCalls.SkipWorkstationData()) {
-        SynchCheckCalls.EndCollectData();
+    if (SkipWorkstationData()) {
+        EndCollectData();
         MsgBox(QStringLiteral("Data collection has completed.") + QStringLiteral("\r\r") +
                    QStringLiteral("Please Zip all files in Directory '") + folder +
                    QStringLiteral("' and email it to ") + CollectAddress(),
                vbOKOnly);
         CollectMode = false;
     } else {
-        SynchCheckCalls.TaskShow(3);
+        CollectTaskShow(3);
         ShowScreen(5);
     }
 }
@@ -428,3 +430,5 @@ QWidget* CheckSynchWindow(bool create) { return LoadedForm(TheCheckSynch, create
 void UnloadCheckSynch() { CloseForm(TheCheckSynch); }
 
 bool CheckSynchResetLinked() { return kRegistered; }
+
+void ShowCheckSynch() { RestoreAndShowForm(CheckSynchWindow(true)); }

@@ -103,6 +103,8 @@ private:
 // request, unloaded by a reload and by the program's end.
 QWidget* CheckSynchWindow(bool create);
 void UnloadCheckSynch();
+// The replication check brought up restored (an archive with a replication report).
+void ShowCheckSynch();
 
 // The module's reset to its start values (registered in its .cpp) is linked
 // into every program that includes this header.

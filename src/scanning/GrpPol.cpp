@@ -17,8 +17,12 @@
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "scanning/CollectData.h"
 #include "scanning/EnumComputersProgress.h"
 #include "scanning/ExcludeList.h"
+#include "scanning/GPOSummary.h"
+#include "scanning/GrpPolScan.h"
+#include "scanning/MonitorScans.h"
 #include "scanning/SynchGrid.h"
 #include "scanning/Workstations.h"
 #include "startup/AboutFrm.h"
@@ -265,7 +269,7 @@ void GrpPol::Form_Load() {
     QString collectFolder;
     if (CollectMode) {
         move(TwipsToPixels(5400), TwipsToPixels(4400));
-        collectFolder = GrpPolCalls.CollectFolder();
+        collectFolder = CollectDataFolder();
     }
     ChooseResultsFile(collectFolder);
     LoadPCDATA();
@@ -285,7 +289,7 @@ void GrpPol::Form_Load() {
                QStringLiteral("' and email it to ") + CollectAddress(),
            vbOKOnly);
     CollectMode = false;
-    GrpPolCalls.EndCollectData();
+    EndCollectData();
     Hourglass(false);
     --busy_;
 }
@@ -433,7 +437,7 @@ void GrpPol::Scan_Click(short Index) {
     // one that did not is named, and the list may be made again first.
     if (!CollectMode && !OfferOnlineRefresh(Index)) return;
     ScanFullData = true;
-    GrpPolCalls.ShowScanMaster();
+    RunScanMaster();
     ScanFullData = false;
     Hourglass(true);
     if (MustSaveFlg) SavePCFile();
@@ -524,7 +528,7 @@ void GrpPol::RefreshOnlineList() {
 }
 
 void GrpPol::SummaryButton_Click() {
-    GrpPolCalls.ShowSummary();
+    ShowGPOSummary();
     UpdateCount();
     if (List1[0]->count() > 0) List1[0]->item(0)->setSelected(true);
     List1_Click(0);
@@ -614,12 +618,12 @@ void GrpPol::Command1_Click() {
 void GrpPol::ActivateLogging_Click(short Index) {
     ScanIndex = Index;
     ScanWhat = 2;
-    GrpPolCalls.ShowLoggingWindow();
+    ShowGrpPolScan();
 }
 
 void GrpPol::FixIt_Click() {
     ScanWhat = 3;
-    GrpPolCalls.ShowLoggingWindow();
+    ShowGrpPolScan();
 }
 
 void GrpPol::DeleteBut_Click() {

@@ -28,26 +28,12 @@ class QTreeWidget;
 // Windows of other screens that this one opens, built above this library;
 // app/ installs each.
 struct GrpPolHooks {
-    // The scan master, modal: scans the selected rows of List1(ScanIndex).
-    Hook<void()> ShowScanMaster{QStringLiteral("GrpPolCalls.ShowScanMaster"), QStringLiteral("the scan master")};
-    // The scan summary sheet, modal.
-    Hook<void()> ShowSummary{QStringLiteral("GrpPolCalls.ShowSummary"), QStringLiteral("the scan summary sheet")};
     // The log viewer on one machine's policy log, modal, rule editing hidden.
     Hook<void(const QString& machine, const QString& logFile)> ShowLogViewer{
         QStringLiteral("GrpPolCalls.ShowLogViewer"), QStringLiteral("the log viewer")};
     // The calculated against the applied GPOs of CurrentPCIndex, modal.
     Hook<void()> ShowResultantPolicies{QStringLiteral("GrpPolCalls.ShowResultantPolicies"),
                                        QStringLiteral("the resultant policies of a workstation")};
-    // The remote logging switch (ScanWhat 2) and the removal of cached
-    // policy files (ScanWhat 3), modal.
-    Hook<void()> ShowLoggingWindow{QStringLiteral("GrpPolCalls.ShowLoggingWindow"),
-                                   QStringLiteral("the remote logging window")};
-    // The collect-data checklist: its folder, and the end of its run (its
-    // last step done, the checklist unloaded).
-    Hook<QString()> CollectFolder{QStringLiteral("GrpPolCalls.CollectFolder"),
-                                  QStringLiteral("the Collect Data window")};
-    Hook<void()> EndCollectData{QStringLiteral("GrpPolCalls.EndCollectData"),
-                                QStringLiteral("the Collect Data window")};
     // The main settings viewer: the program's shutdown, the full reload of
     // the current policies after the domain list changed, and whether it
     // shows the sample data (no domain).

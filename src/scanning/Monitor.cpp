@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -127,3 +128,8 @@ void Monitor::done(int result) {
 }
 
 bool MonitorResetLinked() { return kRegisteredMonitor; }
+
+void ShowMonitorWindow() {
+    Monitor monitor;
+    ShowModal(&monitor);
+}

@@ -42,6 +42,9 @@ private:
     void PlaceTopRight();
 };
 
+// The window, modal.
+void ShowMonitorWindow();
+
 // The module's reset to its start values (registered in its .cpp) is linked
 // into every program that includes this header.
 bool MonitorResetLinked();

@@ -23,7 +23,7 @@
 #include <memory>
 
 namespace {
-const bool kRegisteredMonitorScans = true;
+const bool kRegisteredMonitorScans = KeepStartValues(RunScanMaster);
 
 constexpr int kTickMs = 1000;
 constexpr int kPx = TwipsPerPixel;

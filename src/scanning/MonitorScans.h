@@ -13,6 +13,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -76,9 +78,13 @@ private:
     bool startFailed_ = false;
 };
 
-// The scan master, modal, in the mode ScanFullData names: what the results
-// screen and the replication check open.
+// The scan master, modal, in the mode ScanFullData names.
 void ShowScanMaster();
+// What the results screen (a full scan of its selected rows) and the
+// replication check (the version check of every grid's selected rows) run:
+// ShowScanMaster. A test where no scanner can run puts what the scan would
+// have done in its place; the tests' reset puts ShowScanMaster back.
+inline std::function<void()> RunScanMaster = ShowScanMaster;
 
 // The module's reset to its start values (registered in its .cpp) is linked
 // into every program that includes this header.

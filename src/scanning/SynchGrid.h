@@ -13,8 +13,6 @@
 //
 // SynchReport.txt keeps a grid's titles and texts: TAB-separated lines, the
 // titles first, then one line per row; no colours, tags or dates.
-#include "platform/Wiring.h"
-
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
@@ -98,28 +96,6 @@ bool WriteSynchReport(const SynchGrid& grid, const QString& fileName);
 // The report at fileName into the grid: titles over columns (at most 200),
 // one row per further line. A missing file leaves the grid with "Server".
 void ReadSynchReport(SynchGrid& grid, const QString& fileName);
-
-// What the replication check calls in windows built beside or above it;
-// app/ installs each.
-struct SynchCheckHooks {
-    // The scan master in version-check mode, modal: it checks the selected
-    // rows of every grid and writes its answers into them.
-    Hook<void()> RunVersionCheck{QStringLiteral("SynchCheckCalls.RunVersionCheck"), QStringLiteral("the scan master")};
-    // The data-collection checklist: its folder, a step made current, the
-    // window brought to the front, its "Do not collect workstation data."
-    // tick, and the end of a run (step 4 un-bolded, the window unloaded).
-    Hook<QString()> CollectFolder{QStringLiteral("SynchCheckCalls.CollectFolder"),
-                                  QStringLiteral("the Collect Data window")};
-    Hook<void(short step)> TaskShow{QStringLiteral("SynchCheckCalls.TaskShow"),
-                                    QStringLiteral("the Collect Data window")};
-    Hook<void()> BringCollectDataToFront{QStringLiteral("SynchCheckCalls.BringCollectDataToFront"),
-                                         QStringLiteral("the Collect Data window")};
-    Hook<bool()> SkipWorkstationData{QStringLiteral("SynchCheckCalls.SkipWorkstationData"),
-                                     QStringLiteral("the Collect Data window")};
-    Hook<void()> EndCollectData{QStringLiteral("SynchCheckCalls.EndCollectData"),
-                                QStringLiteral("the Collect Data window")};
-};
-inline SynchCheckHooks SynchCheckCalls;
 
 // Where a finished collection is to be sent: the setting "Collect Data
 // Address" under the program key, shared by the replication check and the

@@ -1,5 +1,6 @@
 #include "startup/Navigation.h"
 
+#include "acquisition/ADSI.h"
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
 #include "platform/PlatformState.h"
@@ -165,7 +166,7 @@ bool ResetOtherScreens() {
         if (screen == 6 && ZMainScreenLoaded && MainScreens[6].Unload) return false;
     }
     StartupCalls.EmptySupersededADMList();
-    StartupCalls.EmptyOUPathList();
+    OUPathList.assign(1, QString());
     StartupCalls.ResetTemplateModel();
     return true;
 }

@@ -15,16 +15,11 @@ struct StartupHooks {
     Hook<void()> LoadCultureNames{QStringLiteral("StartupCalls.LoadCultureNames"),
                                   QStringLiteral("the template model")};
     // Record arrays of the loaders, each with element 0 only: the ADMX
-    // catalogue's TemplateFiles, the superseded ADM names, the OU path list.
+    // catalogue's TemplateFiles, the superseded ADM names.
     Hook<void()> EmptyTemplateFiles{QStringLiteral("StartupCalls.EmptyTemplateFiles"),
                                     QStringLiteral("the ADMX catalogue")};
     Hook<void()> EmptySupersededADMList{QStringLiteral("StartupCalls.EmptySupersededADMList"),
                                         QStringLiteral("the template model")};
-    Hook<void()> EmptyOUPathList{QStringLiteral("StartupCalls.EmptyOUPathList"), QStringLiteral("the template model")};
-    // GPO model: GPOs (element 0 with its range table for extension indexes
-    // 0..lastExtension by side 0..1), OU, Settings and Connection, element 0 only.
-    Hook<void(int lastExtension)> CreateGpoModelArrays{QStringLiteral("StartupCalls.CreateGpoModelArrays"),
-                                                       QStringLiteral("the GPO model")};
     // Workstation scanning: ScanGpoTable 0..2 by 0..9, all 0.
     Hook<void()> CreateScanGpoTable{QStringLiteral("StartupCalls.CreateScanGpoTable"),
                                     QStringLiteral("workstation scanning")};

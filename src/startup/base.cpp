@@ -1,6 +1,8 @@
 #include "startup/base.h"
 
+#include "acquisition/ADSI.h"
 #include "acquisition/DomainInfo.h"
+#include "acquisition/GpoModel.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/Regedit.h"
 #include "foundation/RegeditGood.h"
@@ -61,7 +63,7 @@ void base::Form_Load(const QString& commandLine) {
     RemoteRegHandles.assign(1, RemoteRegHandle{});
     StartupCalls.EmptyTemplateFiles();
     StartupCalls.EmptySupersededADMList();
-    StartupCalls.EmptyOUPathList();
+    OUPathList.assign(1, QString());
     StartupCalls.ResetTemplateModel();
     StartupCalls.LoadCultureNames();
 
@@ -77,7 +79,7 @@ void base::Form_Load(const QString& commandLine) {
     ReadStartupSettings();
     ShowStartupWarnings();
 
-    StartupCalls.CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
+    CreateGpoModelArrays(int(ExtDescriptor.size()) - 1);
     SidNameCache.resize(1);
     StartupCalls.CreateScanGpoTable();
 

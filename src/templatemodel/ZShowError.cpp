@@ -1,9 +1,11 @@
 #include "templatemodel/ZShowError.h"
 
 #include "foundation/OKGeneral.h"
+#include "platform/Ui.h"
 #include "templatemodel/ADMParser.h"
 #include "templatemodel/ADMReader.h"
 
+#include <QApplication>
 #include <QResizeEvent>
 
 ZShowError::ZShowError(QWidget* parent) : QDialog(parent) {
@@ -93,4 +95,9 @@ void ZShowError::showEvent(QShowEvent* event) {
 void ZShowError::done(int result) {
     Form_Unload();
     QDialog::done(result);
+}
+
+void ShowZShowErrorWindow() {
+    ZShowError dialog(QApplication::activeWindow());
+    ShowModal(&dialog);
 }

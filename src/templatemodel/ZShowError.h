@@ -52,3 +52,6 @@ private:
     std::vector<FormLayoutEntry> FormLayout;
     bool activated_ = false;
 };
+
+// The window, modal over the active window.
+void ShowZShowErrorWindow();

@@ -15,7 +15,10 @@
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
+#include "rsop/WhatIfSelection.h"
+#include "rsop/WmiFilterSimulation.h"
 #include "runstate/ExtensionTable.h"
+#include "scanning/CollectData.h"
 #include "startup/AboutFrm.h"
 #include "startup/StartupHooks.h"
 #include "startup/StartupSettings.h"
@@ -61,7 +64,7 @@ const bool kRegistered = (AddPlatformResetHook([] {
                               AnalysisActive = false;
                               DataSetADMXSource = {};
                           }),
-                          true);
+                          KeepStartValues(BuildViewerResultantList));
 
 int LastExtDescriptor() { return int(ExtDescriptor.size()) - 1; }
 
@@ -565,13 +568,13 @@ void VarnekFrm::InitialiseMainVarnek() {
         for (size_t g = 1; g < GPOs.size(); ++g)
             GPOs[g].RootDirectory = SelDirPath + QLatin1Char('\\') + GPOs[g].Domain + QLatin1Char('\\');
     } else {
-        if (CollectMode) ViewerWindows.ShowCollectDataModeless();
+        if (CollectMode) ShowCollectDataModeless();
         DebugLog(QStringLiteral("Loading the current policies"));
         Extract_Click();
         if (CollectMode) {
             DebugLog(QStringLiteral("Collect mode: saving the load"));
-            ViewerWindows.ShowCollectDataModeless();
-            ViewerWindows.TaskShow(1);
+            ShowCollectDataModeless();
+            CollectTaskShow(1);
             SaveConfig_Click();
         }
     }
@@ -601,16 +604,16 @@ void VarnekFrm::InitialiseResPolInfo() {
         a->setVisible(false);
     FileSingle->menuAction()->setVisible(false);
     if (ViewSub.size() > 1) ViewSub[1]->setVisible(false);
-    ResultantCalls.SetDefaultSelection();
+    SetDefaultSelection();
     LoadRPS();
     ViewLoaded_Click();
 }
 
 void VarnekFrm::LoadRPS() {
     RPSGPOs.assign(1, RPSGPOEntry{});
-    ResultantCalls.BuildResultantGPOList();
-    ResultantCalls.CollectWmiFilters();
-    ResultantCalls.MarkFailedWmiFilters();
+    BuildViewerResultantList();
+    CollectWmiFilters();
+    MarkFailedWmiFilters();
     CalcGPOPriorities();
     DisplayPoliciesForRPS();
     ShowData();

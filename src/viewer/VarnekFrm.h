@@ -74,32 +74,11 @@ struct GPOPriorityEntry {
 // The resultant GPO list (RPSGPOs, RPSGPOsShown) and the what-if selection
 // are rsop/'s; the window reads them.
 
-// The resultant calculation lives with the resultant-policy windows, above
-// this library; app/ installs these.
-struct ResultantHooks {
-    // The default what-if selection: a machine and a user "Ficticious" in
-    // the first OU of each data set, no groups.
-    Hook<void()> SetDefaultSelection{QStringLiteral("ResultantCalls.SetDefaultSelection"),
-                                     QStringLiteral("the resultant calculation")};
-    // Fills RPSGPOs from the saved selection.
-    Hook<void()> BuildResultantGPOList{QStringLiteral("ResultantCalls.BuildResultantGPOList"),
-                                       QStringLiteral("the resultant calculation")};
-    Hook<void()> CollectWmiFilters{QStringLiteral("ResultantCalls.CollectWmiFilters"),
-                                   QStringLiteral("the resultant calculation")};
-    Hook<void()> MarkFailedWmiFilters{QStringLiteral("ResultantCalls.MarkFailedWmiFilters"),
-                                      QStringLiteral("the resultant calculation")};
-    // The last confirmed what-if selection and its group names become the
-    // working ones (CopySelectionRecords of the saved into the working records).
-    Hook<void()> RestoreSavedSelection{QStringLiteral("ResultantCalls.RestoreSavedSelection"),
-                                       QStringLiteral("the resultant calculation")};
-    // The what-if subject dialog ("Select PC/User Combination"), modal.
-    Hook<void()> ShowSelectDialog{QStringLiteral("ResultantCalls.ShowSelectDialog"),
-                                  QStringLiteral("the what-if selection window")};
-    // The resultant GPO list window ("Policies Applied to Machine and User"), modal.
-    Hook<void()> ShowResultantGPOList{QStringLiteral("ResultantCalls.ShowResultantGPOList"),
-                                      QStringLiteral("the resultant GPO list window")};
-};
-inline ResultantHooks ResultantCalls;
+// The resultant GPO list that the resultant mode's load builds (from the
+// saved what-if selection, rsop's BuildSavedResultantGPOList). A test of the
+// window's precedence puts a list of its own making here; the tests' reset
+// puts the calculation back.
+inline std::function<void()> BuildViewerResultantList = BuildSavedResultantGPOList;
 
 // ---- Globals of the settings viewer ----
 

@@ -15,6 +15,7 @@
 #include "foundation/OptionCodes.h"
 #include "platform/Ui.h"
 #include "runstate/StartupState.h"
+#include "scanning/CollectData.h"
 #include "startup/Navigation.h"
 #include "templatemodel/TemplateModel.h"
 #include "viewer/ViewerRoutines.h"
@@ -57,11 +58,11 @@ void VarnekFrm::SetBusyPointer(bool busy) {
 
 QString VarnekFrm::SelectedNodePath() { return Buildname(GlobalNode); }
 
-QString VarnekFrm::CollectFolder() { return ViewerWindows.CollectFolder(); }
+QString VarnekFrm::CollectFolder() { return CollectDataFolder(); }
 
 void VarnekFrm::ContinueCollect() {
-    ViewerWindows.TaskShow(2);
-    ViewerWindows.ShowCollectDataModeless();
+    CollectTaskShow(2);
+    ShowCollectDataModeless();
     HotPadCmd_Click(4);
 }
 
@@ -167,15 +168,15 @@ void VarnekFrm::SaveConfig_Click() { SaveArchive(); }
 
 void VarnekFrm::ColData_Click() {
     CancelFlag = VbTrue;
-    ViewerWindows.ShowCollectDataModal();
+    ShowCollectDataModal();
     if (CancelFlag) return;
     CollectMode = true;
-    ViewerWindows.TaskShow(0);
-    ViewerWindows.ShowCollectDataModeless();
+    CollectTaskShow(0);
+    ShowCollectDataModeless();
     // Beside the checklist: Top 4000, Left 5000 twips.
     move(5000 / TwipsPerPixel, 4000 / TwipsPerPixel);
     Extract_Click();
-    ViewerWindows.TaskShow(1);
+    CollectTaskShow(1);
     SaveConfig_Click();
     CollectMode = false;
 }

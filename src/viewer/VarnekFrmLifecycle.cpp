@@ -10,6 +10,9 @@
 #include "foundation/OKGeneral.h"
 #include "platform/EndProgram.h"
 #include "platform/Ui.h"
+#include "rsop/RPSGPOsUsed.h"
+#include "rsop/RPS_Select.h"
+#include "rsop/WhatIfSelection.h"
 #include "startup/Navigation.h"
 #include "startup/SetUp.h"
 #include "startup/StartupHooks.h"
@@ -140,15 +143,15 @@ void VarnekFrm::RestCols_Click() {
 // ---- Other windows ----
 
 void VarnekFrm::SelGroups_Click() {
-    ResultantCalls.RestoreSavedSelection();
-    ResultantCalls.ShowSelectDialog();
+    RestoreSavedSelection();
+    ShowRPSSelect();
     LoadRPS();
 }
 
 void VarnekFrm::ResPol_Click() {
     RPSSelectionValid = false;
-    ResultantCalls.RestoreSavedSelection();
-    ResultantCalls.ShowResultantGPOList();
+    RestoreSavedSelection();
+    ShowRPSGPOsUsed();
 }
 
 void VarnekFrm::setupBut_Click() {

@@ -2,6 +2,7 @@
 
 #include "acquisition/DomainInfo.h"
 #include "acquisition/GpoModel.h"
+#include "domainviews/SubsetHandOver.h"
 #include "foundation/MyFileHandlerOK.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OKMsgfile.h"
@@ -225,3 +226,53 @@ bool UnloadTemplateEditor() {
 }
 
 bool ViewerRoutinesResetLinked() { return kRegisteredViewerRoutines; }
+
+void ShowGPOOfDataSet(qint32 g, short dataSet) {
+    HandOverGpos({g}, nullptr);
+    ShowAltDataSet = dataSet;
+    ShowGPOSubsetWindow();
+    ShowAltDataSet = 0;
+}
+
+void ShowAnalysisEdition() {
+    if (!MainVarnekFrm) MainVarnekFrm = new VarnekFrm;
+    MainVarnekFrm->Load();
+    MainVarnekFrm->show();
+}
+
+QWidget* MainViewerWindow(bool create) {
+    if (!MainVarnekFrm && create) MainVarnekFrm = new VarnekFrm;
+    return MainVarnekFrm.data();
+}
+
+void CloseMainViewer() {
+    if (MainVarnekFrm) MainVarnekFrm->CloseIt_Click();
+}
+
+void ExtractCurrentInMainViewer() {
+    if (MainVarnekFrm) MainVarnekFrm->Extract_Click();
+}
+
+void LoadFullCurrentInMainViewer() {
+    if (MainVarnekFrm) MainVarnekFrm->LoadFullCurrent_Click();
+}
+
+bool MainViewerShowsSampleData() { return MainVarnekFrm && !MainVarnekFrm->Extract->isEnabled(); }
+
+QString MainViewerDescription(short k) {
+    const size_t i = k == 1 ? 1 : 0;
+    return MainVarnekFrm ? MainVarnekFrm->DescriptionText[i]->text() : DataSetDescription[i];
+}
+
+QWidget* ResultantViewerWindow(bool create) {
+    if (!ResultantViewer && create) ResultantViewer = new VarnekFrm;
+    return ResultantViewer.data();
+}
+
+void PrepareResultantViewer() {
+    if (ResultantViewer) ResultantViewer->ScreenType = 1;
+}
+
+void UnloadResultantViewer() {
+    if (ResultantViewer) ResultantViewer->close();
+}

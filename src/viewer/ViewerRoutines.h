@@ -38,19 +38,6 @@ struct ViewerWindowCalls {
     // The log viewer with its rule-editing menus hidden or not, modal.
     Hook<void(bool noEdit)> ShowLogViewer{QStringLiteral("ViewerWindows.ShowLogViewer"),
                                           QStringLiteral("the log viewer")};
-    // The Collect Data checklist shown modally; its Continue creates the
-    // collect folder and clears CancelFlag.
-    Hook<void()> ShowCollectDataModal{QStringLiteral("ViewerWindows.ShowCollectDataModal"),
-                                      QStringLiteral("the Collect Data window")};
-    // The checklist shown again without waiting, kept in front.
-    Hook<void()> ShowCollectDataModeless{QStringLiteral("ViewerWindows.ShowCollectDataModeless"),
-                                         QStringLiteral("the Collect Data window")};
-    // Marks a step of the checklist as the current one.
-    Hook<void(short step)> TaskShow{QStringLiteral("ViewerWindows.TaskShow"),
-                                    QStringLiteral("the Collect Data window")};
-    // The collect folder chosen in the checklist.
-    Hook<QString()> CollectFolder{QStringLiteral("ViewerWindows.CollectFolder"),
-                                  QStringLiteral("the Collect Data window")};
     // The data-set integrity window of the Developer menu, modal.
     Hook<void()> ShowIntegrityCheck{QStringLiteral("ViewerWindows.ShowIntegrityCheck"),
                                     QStringLiteral("the integrity check")};
@@ -74,6 +61,24 @@ void ShowGPOSubsetWindow();
 // from the rows of the resultant GPO list window's calculated list (their
 // tags index RPSGPOsShown), modal, with the given caption.
 void ShowMachineSummaryWindow(const QTreeWidget* calculated, short checkType, const QString& caption);
+// A subset window for GPO g of data set dataSet, modal.
+void ShowGPOOfDataSet(qint32 g, short dataSet);
+// The analysis edition's start: the main settings viewer, loaded, modeless.
+void ShowAnalysisEdition();
+// The main settings viewer (screen 0), created on first use when create is
+// true; its Exit, Load Current and full reload, whether it shows the sample
+// data, and the description of data set k (the model's while it is not open).
+QWidget* MainViewerWindow(bool create);
+void CloseMainViewer();
+void ExtractCurrentInMainViewer();
+void LoadFullCurrentInMainViewer();
+bool MainViewerShowsSampleData();
+QString MainViewerDescription(short k);
+// The resultant-policy screen (3): the second settings viewer, in its
+// resultant mode (ScreenType 1) before it is shown.
+QWidget* ResultantViewerWindow(bool create);
+void PrepareResultantViewer();
+void UnloadResultantViewer();
 // Closes the template editor when it was loaded; false when it refused.
 bool UnloadTemplateEditor();
 

@@ -592,3 +592,5 @@ Wizard* ShowTaskWizardWindow() {
     TheWizard->activateWindow();
     return TheWizard.data();
 }
+
+void ShowTaskWizard() { ShowTaskWizardWindow(); }

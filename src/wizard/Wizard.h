@@ -62,6 +62,8 @@ inline short WizardTopic = 0;
 
 // The one wizard window of the run, shown modeless (created when needed).
 Wizard* ShowTaskWizardWindow();
+// The same where the window is not needed back (start-up).
+void ShowTaskWizard();
 inline QPointer<Wizard> TheWizard;
 
 // The unknown-action message names this contact; the setting "Support

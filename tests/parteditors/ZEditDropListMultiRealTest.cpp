@@ -59,18 +59,7 @@ void EditBothPolicysEnum(const std::function<void(ZEditDropListMulti&)>& act) {
     ASSERT_EQ(CancelFlag, 0);
 }
 
-struct Unwire {
-    Unwire() {
-        // The part editors alone: the load's report windows stay unwired.
-        ZFullEdit::ShowPartEditor = [](short type, bool multiKey, QWidget* host) {
-            ShowPartEditor(type, multiKey, host);
-        };
-    }
-    ~Unwire() { ZFullEdit::ShowPartEditor = nullptr; }
-};
-
 TEST(DropListRealTemplate, TheEveryPairsEnumSavedUnchangedReloadsEqual) {
-    Unwire unwire;
     PlaceEvery();
     EditorTree editor;
     LoadFolder(editor, {"every"});
@@ -90,7 +79,6 @@ TEST(DropListRealTemplate, TheEveryPairsEnumSavedUnchangedReloadsEqual) {
 }
 
 TEST(DropListRealTemplate, ElevenKeysAreWrittenReloadedAndShownInBothViews) {
-    Unwire unwire;
     PlaceEvery();
     EditorTree editor;
     LoadFolder(editor, {"every"});

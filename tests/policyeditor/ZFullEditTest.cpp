@@ -91,10 +91,6 @@ protected:
             CancelFlag = 0;
         };
     }
-    void TearDown() override {
-        ZFullEdit::ShowPartEditor = nullptr;
-        AdmTest::TearDown();
-    }
 };
 
 TEST_F(FullEditTest, OpensOnThePolicyWithItsPartsRowsAndFile) {
@@ -196,10 +192,9 @@ TEST_F(FullEditTest, PartsAreSelectedMovedDeletedRecaptionedAndSavedInTheNewOrde
 
 TEST_F(FullEditTest, ACodeThatIsNoPartKindOpensNoEditorAndIsNamedUnknown) {
     // Codes between and around the part kinds (16 lies between list box and
-    // combo box): the dispatcher shows nothing, the program's wiring says so.
+    // combo box): the dispatcher shows nothing, the window's opening says so.
     for (short code : {short(0), short(10), short(16), short(19)}) EXPECT_FALSE(ShowPartEditor(code, false, nullptr));
     EXPECT_TRUE(testworld::Ui().Prompts().empty());
-    InstallPartEditorWiring();
     testworld::Ui().AnswerMsgBox(vbOK, "Unknown Part type");
     ZFullEdit::ShowPartEditor(16, false, nullptr);
     EXPECT_TRUE(testworld::Ui().AllAnswered());
@@ -211,7 +206,6 @@ TEST_F(FullEditTest, AddingPartsPlacesThemAfterTheSelectionAndStartsEachFromAFre
     ZFullEdit w(policy, QString(), nullptr);
     // The program's part editors: Add Text opens the Text editor, whose
     // Cancel adds nothing.
-    InstallPartEditorWiring();
     bool opened = false;
     testworld::Ui().AnswerModal(
         [&opened](QDialog*) {

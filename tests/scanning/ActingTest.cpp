@@ -77,7 +77,6 @@ protected:
         ResetEnvCache();
         InstallScanningWiring();
         ShowProcessMonitor.Clear();
-        GrpPolCalls.ShowLoggingWindow = ShowGrpPolScan;
         CreateGpoModelArrays(3);
         AddModelGpo("OLTRANE", kDefaultPolicy, 4099);
         SetRegString(HKEY_CURRENT_USER, GetProgramRegRoot() + "\\Directories", "Store PC File", PCFilePath, 2);

@@ -1,5 +1,5 @@
-// The collect-data checklist through the program's wiring, as the settings
-// viewer and the replication check drive it, and the site choice.
+// The collect-data checklist as the settings viewer, the replication check
+// and the workstation results drive it, and the site choice.
 #include "TestWorld.h"
 
 #include "acquisition/GpoModel.h"
@@ -28,7 +28,6 @@
 namespace {
 class Checklist : public testing::Test {
 protected:
-    void SetUp() override { InstallScanningWiring(), InstallReplicationWiring(); }
     void TearDown() override { EndCollectData(); }
     // The modal asking, answered by pressing Continue.
     static void AskAndContinue() {
@@ -41,7 +40,7 @@ protected:
             },
             "CollectData");
         CancelFlag = -1;
-        ViewerWindows.ShowCollectDataModal();
+        ShowCollectDataModal();
     }
     static bool Bold(const QLabel* l) { return l->font().bold(); }
 };
@@ -57,8 +56,7 @@ TEST_F(Checklist, ContinueCreatesTheFolderThenStepsAreMarkedAndTheWindowComesToT
     CollectData* c = CollectDataWindow();
     ASSERT_TRUE(c);
     EXPECT_EQ(c->windowTitle(), "Collecting Info for offsite Analysis");
-    EXPECT_EQ(ViewerWindows.CollectFolder(), "c:\\data\\collect3");
-    EXPECT_EQ(GrpPolCalls.CollectFolder(), "c:\\data\\collect3");
+    EXPECT_EQ(CollectDataFolder(), "c:\\data\\collect3");
     EXPECT_FALSE(c->isVisible());
     EXPECT_FALSE(c->DirName->isEnabled());
     EXPECT_TRUE(c->Browse->isHidden());
@@ -66,14 +64,14 @@ TEST_F(Checklist, ContinueCreatesTheFolderThenStepsAreMarkedAndTheWindowComesToT
     EXPECT_EQ(c->pos(), QPoint(0, 0));
 
     // Step 1: marked, but the tick leaves the window hidden.
-    ViewerWindows.TaskShow(0);
+    CollectTaskShow(0);
     EXPECT_FALSE(c->Label3[0]->isHidden());
     EXPECT_TRUE(c->Label3[1]->isHidden());
     EXPECT_TRUE(Bold(c->StepNum[0]));
     c->Timer1_Timer();
     EXPECT_FALSE(c->isVisible());
     // From step 2 on every tick shows it again.
-    ViewerWindows.TaskShow(1);
+    CollectTaskShow(1);
     EXPECT_FALSE(Bold(c->StepNum[0]));
     EXPECT_TRUE(Bold(c->StepNum[1]));
     EXPECT_TRUE(c->Timer1->isActive());
@@ -81,23 +79,23 @@ TEST_F(Checklist, ContinueCreatesTheFolderThenStepsAreMarkedAndTheWindowComesToT
     c->Timer1_Timer();
     EXPECT_TRUE(c->isVisible());
     c->hide();
-    SynchCheckCalls.TaskShow(2);
-    SynchCheckCalls.TaskShow(3);
+    CollectTaskShow(2);
+    CollectTaskShow(3);
     for (QLabel* mark : c->Label3) {
         EXPECT_FALSE(mark->isHidden());
         EXPECT_EQ(mark->text(), QString(QChar(0x2714)));
     }
     EXPECT_TRUE(Bold(c->StepNum[3]));
-    EXPECT_FALSE(SynchCheckCalls.SkipWorkstationData());
+    EXPECT_FALSE(SkipWorkstationData());
     // Closing it mid-run would lose the folder the later steps read.
     c->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(CollectDataWindow(), c);
-    EXPECT_EQ(SynchCheckCalls.CollectFolder(), "c:\\data\\collect3");
+    EXPECT_EQ(CollectDataFolder(), "c:\\data\\collect3");
     // The run's end unloads it.
-    GrpPolCalls.EndCollectData();
+    EndCollectData();
     EXPECT_FALSE(CollectDataWindow());
-    EXPECT_EQ(ViewerWindows.CollectFolder(), "");
+    EXPECT_EQ(CollectDataFolder(), "");
 }
 
 TEST_F(Checklist, AFolderThatCannotBeMadeKeepsTheWindowAskingAndCancelEndsTheRun) {
@@ -127,7 +125,7 @@ TEST_F(Checklist, AFolderThatCannotBeMadeKeepsTheWindowAskingAndCancelEndsTheRun
         },
         "CollectData");
     CancelFlag = 0;
-    ViewerWindows.ShowCollectDataModal();
+    ShowCollectDataModal();
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_EQ(CancelFlag, -1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -149,15 +147,15 @@ TEST_F(Checklist, SkippingWorkstationDataHidesStepFourAndAnExistingFolderServes)
         },
         "CollectData");
     CancelFlag = -1;
-    ViewerWindows.ShowCollectDataModal();
+    ShowCollectDataModal();
     EXPECT_EQ(CancelFlag, 0);
-    EXPECT_TRUE(SynchCheckCalls.SkipWorkstationData());
+    EXPECT_TRUE(SkipWorkstationData());
     CollectData* c = CollectDataWindow();
     ASSERT_TRUE(c);
-    for (short s = 0; s <= 3; ++s) ViewerWindows.TaskShow(s);
+    for (short s = 0; s <= 3; ++s) CollectTaskShow(s);
     EXPECT_FALSE(c->Label3[3]->isHidden());
     EXPECT_FALSE(Bold(c->StepNum[3]));
-    SynchCheckCalls.EndCollectData();
+    EndCollectData();
     EXPECT_FALSE(CollectDataWindow());
 }
 

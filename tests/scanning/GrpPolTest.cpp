@@ -2,6 +2,7 @@
 // the navigation bar on a fixture folder, its lists, details and filters,
 // scanning's hand-over, Delete, printing, another work file, an archive, the
 // include/exclude editor and the windows it cannot open yet.
+#include "CollectChecklist.h"
 #include "WorkstationsFixture.h"
 
 #include "acquisition/Archive.h"
@@ -12,11 +13,13 @@
 #include "foundation/PrintMsgBox.h"
 #include "foundation/Regedit.h"
 #include "foundation/Reports.h"
+#include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
 #include "scanning/EditItem.h"
 #include "scanning/ExcludeList.h"
 #include "scanning/GrpPol.h"
+#include "scanning/MonitorScans.h"
 #include "startup/Navigation.h"
 
 #include <QAction>
@@ -160,7 +163,7 @@ TEST_F(ResultsScreen, AfterAScanTheRowOfTheWorkstationStoredLastIsChosen) {
     GrpPol* w = Open();
     ASSERT_TRUE(w);
     Select(w->List1[0], "PC1");
-    GrpPolCalls.ShowScanMaster = [w] {
+    RunScanMaster = [w] {
         EXPECT_TRUE(ScanFullData);
         // While the scan runs the window's own commands and its close wait.
         Select(w->List1[0], "PC1");
@@ -191,7 +194,7 @@ TEST_F(ResultsScreen, ScanningAMachineThatDidNotAnswerOffersToRefreshTheOnlineLi
     ASSERT_TRUE(w);
     ASSERT_FALSE(Workstations[size_t(IndexOf("PC7"))].Online);
     QStringList scanned;
-    GrpPolCalls.ShowScanMaster = [&] {
+    RunScanMaster = [&] {
         for (QListWidgetItem* item : w->List1[0]->selectedItems()) scanned << item->text();
     };
     // The net view of this domain from now on: the fixture's, with or without PC7.
@@ -409,13 +412,11 @@ TEST_F(ResultsScreen, TheIncludeExcludeEditorEditsDomainsAndMasks) {
 }
 
 TEST_F(ResultsScreen, InCollectModeItScansEveryUnscannedWorkstationAndSaysWhereTheDataIs) {
-    const QString collect = testworld::Root() + "/collect";
+    const QString collect = "C:\\Collect";
+    ASSERT_TRUE(StartCollectChecklist(collect));
     CollectMode = true;
-    GrpPolCalls.CollectFolder = [collect] { return collect; };
-    int ended = 0;
-    GrpPolCalls.EndCollectData = [&ended] { ++ended; };
     int scanned = -1;
-    GrpPolCalls.ShowScanMaster = [&scanned] {
+    RunScanMaster = [&scanned] {
         auto* w = qobject_cast<GrpPol*>(GrpPolWindow(false));
         scanned = int(w->List1[size_t(w->ScanIndex)]->selectedItems().size());
         const qint32 i = IndexOf("NEWPC");
@@ -432,8 +433,8 @@ TEST_F(ResultsScreen, InCollectModeItScansEveryUnscannedWorkstationAndSaysWhereT
     // Collect mode starts from a folder of its own: every online machine is unscanned.
     EXPECT_EQ(scanned, 4);
     EXPECT_FALSE(CollectMode);
-    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(CollectDataWindow());  // the run's end unloaded the checklist
     // The first domain's results go to pcdata2.txt beside Data\PCDATA.txt.
-    EXPECT_TRUE(QFile::exists(collect + "/Data/PCDATA.txt"));
-    EXPECT_TRUE(testworld::ReadFile(collect + "/Data/pcdata2.txt").startsWith("[NEWPC\r\n"));
+    EXPECT_TRUE(QFile::exists(ToLinuxPath(collect + "\\Data\\PCDATA.txt")));
+    EXPECT_TRUE(testworld::ReadFile(ToLinuxPath(collect + "\\Data\\pcdata2.txt")).startsWith("[NEWPC\r\n"));
 }

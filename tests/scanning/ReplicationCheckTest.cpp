@@ -3,9 +3,11 @@
 // per domain, the comparison with the first controller that answered, the
 // hidden columns, the detail under the pointer, printing, a collect run
 // and the archive that shows its report again.
+#include "CollectChecklist.h"
 #include "MenuKeys.h"
 #include "scanning/CheckSynch.h"
 #include "scanning/Module1.h"
+#include "scanning/MonitorScans.h"
 #include "scanning/SynchErrorList.h"
 #include "scanning/SynchErrors.h"
 #include "scanning/SynchGrid.h"
@@ -118,7 +120,7 @@ protected:
     }
     // A check whose version check stores these answers.
     void Check(CheckSynch* w, short index, std::vector<std::pair<short, Answer>> answers) {
-        SynchCheckCalls.RunVersionCheck = [answers] {
+        RunScanMaster = [answers] {
             EXPECT_FALSE(ScanFullData);
             for (const auto& [d, a] : answers) StoreAnswer(d, a);
         };
@@ -231,7 +233,7 @@ TEST_F(ReplicationCheck, CheckSelectedScansOnlyTheCurrentTabsSelection) {
     w->ListView1[1]->clearSelection();
     w->ListView1[1]->topLevelItem(1)->setSelected(true);
     std::vector<QString> selected;
-    SynchCheckCalls.RunVersionCheck = [&selected] {
+    RunScanMaster = [&selected] {
         for (size_t d = 1; d < SynchGrids.size(); ++d)
             for (const SynchRow& r : SynchGrids[d].Rows)
                 if (r.Selected) selected.push_back(r.Text());
@@ -386,12 +388,8 @@ TEST_F(ReplicationCheck, CollectModeWritesTheFirstGridAndAnArchiveShowsItAgain) 
     InstallAcquisitionWiring();
     InstallReplicationWiring();
     const QString folder = QStringLiteral("C:\\Collect");
-    QDir().mkpath(ToLinuxPath(folder));
-    SynchCheckCalls.CollectFolder = [folder] { return folder; };
-    SynchCheckCalls.SkipWorkstationData = [] { return true; };
-    bool ended = false;
-    SynchCheckCalls.EndCollectData = [&ended] { ended = true; };
-    SynchCheckCalls.RunVersionCheck = [] {
+    ASSERT_TRUE(StartCollectChecklist(folder, true));
+    RunScanMaster = [] {
         for (const auto& [d, a] : FourControllers()) StoreAnswer(d, a);
     };
     CollectMode = true;
@@ -400,7 +398,7 @@ TEST_F(ReplicationCheck, CollectModeWritesTheFirstGridAndAnArchiveShowsItAgain) 
                                  "'C:\\Collect' and email it to ");
     auto* w = static_cast<CheckSynch*>(CheckSynchWindow(true));
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(ended);
+    EXPECT_FALSE(CollectDataWindow());  // the run's end unloaded the checklist
     EXPECT_FALSE(CollectMode);
     const QByteArray written = testworld::ReadFile(ToLinuxPath(folder + "\\Data\\SynchReport.txt"));
     EXPECT_TRUE(

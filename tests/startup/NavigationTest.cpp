@@ -1,6 +1,7 @@
 // Switching the main screens, their navigation bar, and the small routines
 // the screens share.
 #include "TestWorld.h"
+#include "acquisition/ADSI.h"
 #include "acquisition/DomainInfo.h"
 #include "runstate/StartupState.h"
 #include "startup/Navigation.h"
@@ -181,8 +182,8 @@ TEST(ResetOtherScreens, UnloadsLoadedScreensInOrderAndEmptiesTheTemplateModel) {
     for (short n = 0; n < ScreenCount; ++n) screens.Register(n);
     QStringList calls;
     StartupCalls.EmptySupersededADMList = [&] { calls << "superseded"; };
-    StartupCalls.EmptyOUPathList = [&] { calls << "oupaths"; };
-    StartupCalls.ResetTemplateModel = [&] { calls << "template model"; };
+    OUPathList.assign(3, "LDAP://OU=Left Over,DC=corp,DC=example,DC=com");
+    StartupCalls.ResetTemplateModel = [&] { calls << QString("template model, OU paths %1").arg(OUPathList.size()); };
     for (short n : {0, 1, 2, 3, 4, 5, 6}) MainScreens[size_t(n)].Window(true);
     // The template editor's unload clears its flag unless its save prompt
     // was cancelled.
@@ -196,7 +197,7 @@ TEST(ResetOtherScreens, UnloadsLoadedScreensInOrderAndEmptiesTheTemplateModel) {
     CheckSynchLoaded = false;
     EXPECT_TRUE(ResetOtherScreens());
     EXPECT_EQ(screens.events, QStringList({"unload 1", "unload 2", "unload 6", "unload 3", "unload 5"}));
-    EXPECT_EQ(calls, QStringList({"superseded", "oupaths", "template model"}));
+    EXPECT_EQ(calls, QStringList({"superseded", "template model, OU paths 1"}));
     EXPECT_TRUE(screens.windows[0]);  // the settings viewer's main window stays
 
     // A refused unload stops the reset: the model and the later screens stay.

@@ -1,7 +1,9 @@
 // The start-up form: the command-line keywords, the order of start-up with
 // its warnings, and the hand-over to each edition's first window.
 #include "TestWorld.h"
+#include "acquisition/ADSI.h"
 #include "acquisition/DomainInfo.h"
+#include "acquisition/GpoModel.h"
 #include "foundation/OKMsgfile.h"
 #include "foundation/Regedit.h"
 #include "foundation/WindowsMngmt.h"
@@ -41,11 +43,19 @@ public:
         auto rec = [this](const char* name) { return [this, name] { calls << name; }; };
         StartupCalls.EmptyTemplateFiles = rec("EmptyTemplateFiles");
         StartupCalls.EmptySupersededADMList = rec("EmptySupersededADMList");
-        StartupCalls.EmptyOUPathList = rec("EmptyOUPathList");
-        StartupCalls.ResetTemplateModel = rec("ResetTemplateModel");
         StartupCalls.LoadCultureNames = rec("LoadCultureNames");
-        StartupCalls.CreateGpoModelArrays = [this](int last) { calls << QString("CreateGpoModelArrays %1").arg(last); };
-        StartupCalls.CreateScanGpoTable = rec("CreateScanGpoTable");
+        // Start-up empties the OU path list and builds the GPO model itself;
+        // the steps after each show that it happened before them.
+        OUPathList.assign(3, "LDAP://OU=Left Over,DC=corp,DC=example,DC=com");
+        CreateGpoModelArrays(0);
+        AddGpoEntry();
+        StartupCalls.ResetTemplateModel = [this] {
+            calls << QString("ResetTemplateModel, OU paths %1").arg(OUPathList.size());
+        };
+        StartupCalls.CreateScanGpoTable = [this] {
+            calls
+                << QString("CreateScanGpoTable, GPO model to extension %1, %2 GPO").arg(LastExtIndex).arg(GPOs.size());
+        };
         StartupCalls.LoadSecurityVocabulary = rec("LoadSecurityVocabulary");
         StartupCalls.LoadPropertyFormat = rec("LoadPropertyFormat");
         StartupCalls.ShowLogViewerLaunch = rec("ShowLogViewerLaunch");
@@ -215,9 +225,9 @@ TEST_F(StartupForm, AnalysisEditionRunsItsStepsAndWarningsInOrder) {
     ASSERT_FALSE(RunStartup("VARNEK DEBUG"));
 
     EXPECT_EQ(calls,
-              QStringList({"EmptyTemplateFiles", "EmptySupersededADMList", "EmptyOUPathList", "ResetTemplateModel",
+              QStringList({"EmptyTemplateFiles", "EmptySupersededADMList", "ResetTemplateModel, OU paths 1",
                            "LoadCultureNames", "box:Logging to", "warning:Warn ADMX", "warning:ADMX intro",
-                           "CreateGpoModelArrays 42", "CreateScanGpoTable", "warning:Warn ADMX Plus",
+                           "CreateScanGpoTable, GPO model to extension 42, 1 GPO", "warning:Warn ADMX Plus",
                            "LoadSecurityVocabulary", "LoadPropertyFormat", "ShowAnalysisEdition", "ShowTaskWizard"}));
     EXPECT_EQ(xpLines, QStringList({"This workstation does not support viewing ADMX files within GPMC.",
                                     "However Varnek is configured to view ADMX files.",

@@ -4,6 +4,7 @@
 #include "viewer/VarnekFrm.h"
 #include "viewer/ViewerRoutines.h"
 
+#include "CollectChecklist.h"
 #include "OpenVarnek.h"
 #include "acquisition/Archive.h"
 #include "acquisition/DomainInfo.h"
@@ -55,6 +56,15 @@ QString MakeFolderVarnekCommandsTest(const QString& win) {
     return win;
 }
 bool Exists(const QString& win) { return QFileInfo::exists(ToLinuxPath(win)); }
+
+// The checklist's steps (1 to 4) that carry their mark, the one in hand (bold) named so.
+QStringList MarkedSteps(const CollectData* c) {
+    QStringList marked;
+    for (size_t i = 0; i < c->Label3.size(); ++i)
+        if (!c->Label3[i]->isHidden())
+            marked << QString::number(i + 1) + (c->StepNum[i]->font().bold() ? " in hand" : "");
+    return marked;
+}
 
 SettingEntry Row(short side, short ext, const QString& key, const QString& name, const QString& value,
                  qint32 cls = -1) {
@@ -288,10 +298,8 @@ TEST_F(Commands, ACancelledLiveLoadIsMarkedIncompleteAndOffersNoCompare) {
 TEST_F(Commands, OnADomainTheFirstLoadIsLiveAndInCollectModeIsSaved) {
     testworld::WriteFile(testworld::World() + "/env", "USERDNSDOMAIN=CORP.EXAMPLE\nCOMPUTERNAME=TESTPC\n");
     MakeFolderVarnekCommandsTest("C:\\Collect");
-    QStringList steps;
-    ViewerWindows.ShowCollectDataModeless = [&] { steps << "modeless"; };
-    ViewerWindows.TaskShow = [&](short step) { steps << "step " + QString::number(step); };
-    ViewerWindows.CollectFolder = [] { return QStringLiteral("C:\\Collect"); };
+    CollectData* checklist = StartCollectChecklist("C:\\Collect");
+    ASSERT_TRUE(checklist);
     CollectMode = true;
     auto& ui = testworld::Ui();
     ui.AnswerModal([](QDialog*) { return 0; }, "WizardRequest");
@@ -303,7 +311,9 @@ TEST_F(Commands, OnADomainTheFirstLoadIsLiveAndInCollectModeIsSaved) {
     VarnekFrm* w = MainVarnekFrm.data();
     EXPECT_TRUE(ui.AllAnswered());
     EXPECT_FALSE(w->LoadSample);
-    EXPECT_EQ(steps, (QStringList{"modeless", "modeless", "step 1", "step 2", "modeless"}));
+    // The checklist in front, the load (step 2) and the save (step 3) marked.
+    EXPECT_EQ(MarkedSteps(checklist), (QStringList{"2", "3 in hand"}));
+    EXPECT_TRUE(checklist->isVisible());
     EXPECT_TRUE(Exists("C:\\Collect\\Data\\GPOInfo.TXT"));
     // Both data sets hold the live load; the load commands stay enabled.
     EXPECT_EQ(DataSetDescription[0], "Current Policy");
@@ -313,6 +323,7 @@ TEST_F(Commands, OnADomainTheFirstLoadIsLiveAndInCollectModeIsSaved) {
     EXPECT_EQ(DataSetADMXSource[1], 2);
     EXPECT_TRUE(w->Extract->isEnabled());
     EXPECT_TRUE(w->AltCurrent->isEnabled());
+    EndCollectData();
 }
 
 TEST_F(Commands, FullLoadCurrentEmptiesTheWorkFolderFirst) {
@@ -348,21 +359,20 @@ TEST_F(Commands, RunSolvaneOpensTheLogViewerWithItsRuleMenusHidden) {
 
 TEST_F(Commands, CollectDataLoadsAndSavesIntoTheChosenFolder) {
     VarnekFrm* w = OpenMain([] { AddPolicy("Alpha", kGuidA, "1"); });
-    QStringList steps;
-    ViewerWindows.ShowCollectDataModal = [&] { steps << "modal"; };  // the user closes it: CancelFlag stays set
+    // The user cancels the checklist: nothing is collected.
+    testworld::Ui().AnswerModal(
+        [](QDialog* d) {
+            QTest::mouseClick(qobject_cast<CollectData*>(d)->Command2, Qt::LeftButton);
+            return 0;
+        },
+        "CollectData");
     w->ColData_Click();
-    EXPECT_EQ(steps, QStringList{"modal"});
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_FALSE(CollectMode);
+    EXPECT_FALSE(Exists("C:\\Collect\\Data\\GPOInfo.TXT"));
 
-    steps.clear();
     MakeFolderVarnekCommandsTest("C:\\Collect");
-    ViewerWindows.ShowCollectDataModal = [&] {
-        steps << "modal";
-        CancelFlag = 0;  // Continue
-    };
-    ViewerWindows.ShowCollectDataModeless = [&] { steps << "modeless"; };
-    ViewerWindows.TaskShow = [&](short step) { steps << "step " + QString::number(step); };
-    ViewerWindows.CollectFolder = [] { return QStringLiteral("C:\\Collect"); };
+    AnswerCollectChecklist("C:\\Collect");
     bool collectingDuringLoad = false;
     AnswerLiveLoad(
         [&] {
@@ -376,10 +386,15 @@ TEST_F(Commands, CollectDataLoadsAndSavesIntoTheChosenFolder) {
     EXPECT_TRUE(testworld::Ui().AllAnswered());
     EXPECT_TRUE(collectingDuringLoad);
     EXPECT_FALSE(CollectMode);
-    EXPECT_EQ(steps, (QStringList{"modal", "step 0", "modeless", "step 1", "step 2", "modeless"}));
+    // Every step up to the replication check marked, the checklist in front.
+    CollectData* checklist = CollectDataWindow();
+    ASSERT_TRUE(checklist);
+    EXPECT_EQ(MarkedSteps(checklist), (QStringList{"1", "2", "3 in hand"}));
+    EXPECT_TRUE(checklist->isVisible());
     EXPECT_EQ(w->pos(), QPoint(5000 / 15, 4000 / 15));
     EXPECT_TRUE(Exists("C:\\Collect\\Data\\GPOInfo.TXT"));
     EXPECT_TRUE(Exists("C:\\Collect\\Data\\Version.txt"));
+    EndCollectData();
 }
 
 TEST_F(Commands, ViewViaADMHandsTheSelectedRowToTheTemplateEditor) {

@@ -714,7 +714,7 @@ TEST_F(Viewer, TheResultantWindowGreysRowsThatAGpoOfHigherOrderSetsAgain) {
     model::AddGpo(high);
     model::AddGpo(out);
     SetDataSetCounts(0);
-    ResultantCalls.BuildResultantGPOList = [] {
+    BuildViewerResultantList = [] {
         RPSGPOs.push_back(Entry(0, 1, 2, false));
         RPSGPOs.push_back(Entry(0, 2, 3, false));
         RPSGPOs.push_back(Entry(0, 2, 5, false));  // linked twice: the greater order counts

@@ -6,6 +6,7 @@
 #include "foundation/RegeditOK.h"
 #include "platform/HelpWindow.h"
 #include "platform/Text.h"
+#include "rsop/WhatIfSelection.h"
 #include "startup/Navigation.h"
 #include "startup/StartupHooks.h"
 #include "viewer/ViewerRoutines.h"
@@ -263,16 +264,32 @@ TEST_F(Lifecycle, TheWhatIfCommandsRestoreTheSavedSelectionBeforeTheirWindows) {
     QStringList calls;
     r->Load();
 
-    ResultantCalls.RestoreSavedSelection = [&] { calls << "restore"; };
-    ResultantCalls.ShowSelectDialog = [&] { calls << "select"; };
-    ResultantCalls.ShowResultantGPOList = [&] { calls << (RPSSelectionValid ? "list valid" : "list invalid"); };
-    ResultantCalls.BuildResultantGPOList = [&] { calls << "build"; };
+    // The working selection strays from the saved one; each window opens on the saved.
+    RPSSavedGroupNames = {"", "CORP\\Saved Group"};
+    RPSGroupNames = {"", "CORP\\Working Group"};
+    auto working = [] { return QString("window on ") + RPSGroupNames.back(); };
+    testworld::Ui().AnswerModal(
+        [&](QDialog*) {
+            calls << working();
+            return 0;
+        },
+        "RPS_Select");
+    BuildViewerResultantList = [&] { calls << "build"; };
     RPSSelectionValid = true;
     r->SelGroups->trigger();
-    EXPECT_EQ(calls, (QStringList{"restore", "select", "build"}));
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(calls, (QStringList{"window on CORP\\Saved Group", "build"}));
     calls.clear();
+    RPSGroupNames = {"", "CORP\\Working Group"};
+    testworld::Ui().AnswerModal(
+        [&](QDialog*) {
+            calls << working() + (RPSSelectionValid ? ", valid" : ", invalid");
+            return 0;
+        },
+        "RPSGPOsUsed");
     r->ResPol_Click();
-    EXPECT_EQ(calls, (QStringList{"restore", "list invalid"}));
+    EXPECT_TRUE(testworld::Ui().AllAnswered());
+    EXPECT_EQ(calls, (QStringList{"window on CORP\\Saved Group, invalid"}));
 }
 
 TEST_F(Lifecycle, GeneralSetupClosedWithoutADomainChangeReloadsNothing) {
