@@ -268,6 +268,16 @@ struct Folder {
     std::vector<QByteArray> files;
     qint64 bytes = 0;
 };
+// One template and its en-US language file written into the folder and kept
+// for the floor.
+void AddPair(Folder& folder, const QString& linux, const QString& name, const QByteArray& admx,
+             const QByteArray& adml) {
+    Write(linux + "/" + name + ".admx", admx);
+    Write(linux + "/en-US/" + name + ".adml", adml);
+    folder.bytes += admx.size() + adml.size();
+    folder.files.push_back(admx);
+    folder.files.push_back(adml);
+}
 
 [[maybe_unused]] Folder MakeFolder(double scale) {
     Folder folder;
@@ -276,12 +286,7 @@ struct Folder {
     QDir(linux).removeRecursively();
     const int files = int(225 * scale);
     auto add = [&](const QString& name, const QString& admx, const QString& adml, int n) {
-        const QByteArray a = Encode(admx, n), l = Encode(adml, n);
-        Write(linux + "/" + name + ".admx", a);
-        Write(linux + "/en-US/" + name + ".adml", l);
-        folder.bytes += a.size() + l.size();
-        folder.files.push_back(a);
-        folder.files.push_back(l);
+        AddPair(folder, linux, name, Encode(admx, n), Encode(adml, n));
     };
     QString admx, adml;
     MakeBase(admx, adml);
@@ -323,12 +328,7 @@ QString WindowsShapedExplain(int file, int policy) {
             out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
             return out;
         };
-        const QByteArray a = encode(admx), l = encode(adml);
-        Write(linux + "/" + name + ".admx", a);
-        Write(linux + "/en-US/" + name + ".adml", l);
-        folder.bytes += a.size() + l.size();
-        folder.files.push_back(a);
-        folder.files.push_back(l);
+        AddPair(folder, linux, name, encode(admx), encode(adml));
     };
     QString admx, adml;
     MakeBase(admx, adml);
