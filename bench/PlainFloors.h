@@ -95,22 +95,6 @@ inline QString Decoded(const QByteArray& bytes) {
     return QString::fromLatin1(bytes);
 }
 
-// A text file cut into its lines, each a string; the number of lines.
-inline qint64 Lines(const QString& linuxPath, std::vector<QString>& lines) {
-    const QString text = Decoded(ReadWhole(linuxPath));
-    qint64 count = 0;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0) end = text.size();
-        const qsizetype lineEnd = end > start && text[end - 1] == QLatin1Char('\r') ? end - 1 : end;
-        lines.push_back(text.mid(start, lineEnd - start));
-        ++count;
-        start = end + 1;
-    }
-    return count;
-}
-
 // A snapshot file cut into lines and tab-separated fields, each field a
 // string; the number of lines.
 inline qint64 FieldRows(const QString& linuxPath, std::vector<QString>& fields) {
