@@ -1,9 +1,8 @@
 #include "platform/Workers.h"
 
-#include <gtest/gtest.h>
+#include "ThreadCount.h"
 
-#include <QDir>
-#include <QFile>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <set>
@@ -13,16 +12,8 @@
 #include <sched.h>
 
 namespace {
-// The threads of this process that carry the name.
-int ThreadsNamed(const char* name) {
-    int n = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) ++n;
-    }
-    return n;
-}
+using threadcount::ThreadsNamed;
+using threadcount::ThreadsNamedSettled;
 
 // The calling thread's own mask while it exists, then the one it had.
 class AffinityFor {
@@ -90,7 +81,7 @@ TEST(Workers, PoolRunsEveryItemOnceAndJoinsItsThreads) {
         EXPECT_LE(pool.ThreadsMade(), 3);
         EXPECT_GE(ThreadsNamed(name), 1);
     }
-    EXPECT_EQ(ThreadsNamed(name), 0);
+    EXPECT_EQ(ThreadsNamedSettled(name, 0), 0);
 }
 
 TEST(Workers, RefusedThreadsLeaveTheWorkToTheCaller) {
@@ -121,7 +112,7 @@ TEST(Workers, RefusedThreadsLeaveTheWorkToTheCaller) {
         // Between items, the caller's thread still breathes.
         EXPECT_GE(breaths, c.finishes ? 9 : 4);
     }
-    EXPECT_EQ(ThreadsNamed("test-refused"), 0);
+    EXPECT_EQ(ThreadsNamedSettled("test-refused", 0), 0);
 }
 
 TEST(Workers, AnItemsFailureReachesTheCallerOnceNoItemRuns) {

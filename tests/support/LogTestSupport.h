@@ -1,6 +1,7 @@
 #pragma once
 // Rules, lines and reads for the log viewer's tests: the rules and records
 // set straight into the model, or a log read through the loading dialog.
+#include "ThreadCount.h"
 #include "logviewer/EnvLoadBackwards.h"
 #include "logviewer/EnvLogFrmLoad.h"
 #include "logviewer/LogLines.h"
@@ -21,30 +22,8 @@
 #include <vector>
 
 namespace logtest {
-// The threads of this process that the program named `name`: counted by
-// their names, as the libraries' own threads come and go with the load.
-inline int ThreadsNamed(const char* name) {
-    int count = 0;
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) ++count;
-    }
-    return count;
-}
-
-// The count once it is `expected`, or as it stands after five seconds: a
-// joined thread has ended, but the system may list it a moment longer. No
-// events are handled meanwhile, so no timer of a dialog runs.
-inline int ThreadsNamedSettled(const char* name, int expected) {
-    QElapsedTimer waited;
-    waited.start();
-    int count = ThreadsNamed(name);
-    while (count != expected && waited.elapsed() < 5000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        count = ThreadsNamed(name);
-    }
-    return count;
-}
+using threadcount::ThreadsNamed;
+using threadcount::ThreadsNamedSettled;
 
 struct RuleSpec {
     QString pre;
