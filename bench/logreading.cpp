@@ -629,15 +629,15 @@ void BM_MatchAndFill(benchmark::State& state) {
         window->SSTab1->setCurrentIndex(4);
         const LogTab& all = LogTabs[4];
         qint32 last = all.RowCount();
-        while (last > 1 && !LogLines[size_t(all.RowLines[size_t(last)])].Col(3).contains(QLatin1String("{"))) --last;
-        const QString wanted = LogLines[size_t(all.RowLines[size_t(last)])].Col(3);
+        while (last > 1 && !LogLines[size_t(all.RowLine(last))].Col(3).contains(QLatin1String("{"))) --last;
+        const QString wanted = LogLines[size_t(all.RowLine(last))].Col(3);
         window->Text1->setText(wanted);
         start = Clock::now();
         window->FindCmd_Click(0);
         find += Seconds(start);
         start = Clock::now();
         qint32 first = 1;
-        while (first < all.RowCount() && LogLines[size_t(all.RowLines[size_t(first)])].Col(3) != wanted) ++first;
+        while (first < all.RowCount() && LogLines[size_t(all.RowLine(first))].Col(3) != wanted) ++first;
         findFloor += Seconds(start);
         if (window->TabSelectedRow[4] != first) state.SkipWithError("Find First missed the first match");
         // The same find once the list is laid out, as it is in a window the

@@ -70,22 +70,22 @@ const LogTab& TabData(int t) { return LogTabs[size_t(t)]; }
 qint32 FindRow(const LogTab& tab, qint32 first, const MessageFinder& finder) {
     constexpr qint32 kRecordsAhead = 64, kTextAhead = 32;
     const qint32 rows = tab.RowCount();
-    const qint32* lines = tab.RowLines.data();
     const LogLine* records = LogLines.data();
+    const auto lineOf = [&tab](qint32 r) { return tab.RowLine(r); };
     const auto prefetchText = [&](qint32 r) {
-        const LineText text = records[lines[r]].Text();
+        const LineText text = records[lineOf(r)].Text();
         const qsizetype at = finder.FirstRead(text.size());
         if (at >= 0) __builtin_prefetch(text.At(at));
     };
     for (qint32 r = first; r <= std::min(rows, first + kTextAhead - 1); ++r) prefetchText(r);
     for (qint32 r = first; r <= rows; ++r) {
         if (r + kRecordsAhead <= rows) {
-            const char* record = reinterpret_cast<const char*>(records + lines[r + kRecordsAhead]);
+            const char* record = reinterpret_cast<const char*>(records + lineOf(r + kRecordsAhead));
             __builtin_prefetch(record);
             __builtin_prefetch(record + sizeof(LogLine) - 1);
         }
         if (r + kTextAhead <= rows) prefetchText(r + kTextAhead);
-        if (finder.In(records[lines[r]].Text())) return r;
+        if (finder.In(records[lineOf(r)].Text())) return r;
     }
     return 0;
 }
@@ -202,7 +202,7 @@ QModelIndex LogTreeModel::parent(const QModelIndex& child) const {
     const LogTab& tab = TabData(tab_);
     const qint32 p = tab.Nodes[size_t(child.internalId())].Parent;
     if (p < 0) return {};
-    return createIndex(tab.Nodes[size_t(p)].RowInParent, 0, quintptr(p));
+    return createIndex(tab.RowInParent(p), 0, quintptr(p));
 }
 
 int LogTreeModel::rowCount(const QModelIndex& parent) const {
@@ -220,7 +220,7 @@ QVariant LogTreeModel::data(const QModelIndex& index, int role) const {
 QModelIndex LogTreeModel::NodeIndex(qint32 node) const {
     const LogTab& tab = TabData(tab_);
     if (held_ || node < 0 || size_t(node) >= tab.Nodes.size()) return {};
-    return createIndex(tab.Nodes[size_t(node)].RowInParent, 0, quintptr(node));
+    return createIndex(tab.RowInParent(node), 0, quintptr(node));
 }
 
 void LogTreeModel::NodeChanged(qint32 node) {
@@ -246,7 +246,7 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const LogTab& tab = TabData(tab_);
     const qint32 row = index.row() + 1;
-    const qint32 line = tab.RowLines[size_t(row)];
+    const qint32 line = tab.RowLine(row);
     if (size_t(line) >= LogLines.size()) return {};
     const LogLine& l = LogLines[size_t(line)];
     switch (role) {
@@ -1046,7 +1046,7 @@ void EnvLogFrm::RewriteNode(qint32 start, int t) {
         const bool underRoot = node.Parent >= 0 && tab.NodeText(node.Parent) == QLatin1String("Root");
         if (node.Parent >= 0 && !underRoot && !node.Tag().isEmpty() && node.TagRow >= 1 &&
             node.TagRow <= tab.RowCount()) {
-            const QString d = LogLines[size_t(tab.RowLines[size_t(node.TagRow)])].Col(TimeDiffCol).trimmed();
+            const QString d = LogLines[size_t(tab.RowLine(node.TagRow))].Col(TimeDiffCol).trimmed();
             if (!d.isEmpty()) {
                 QString& text = tab.EditNodeText(n);
                 text = ticked ? d + QStringLiteral(" - ") + text : WithoutTimePrefix(text, d);

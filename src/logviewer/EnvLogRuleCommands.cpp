@@ -54,7 +54,7 @@ void EnvLogFrm::ListView1_DblClick(int t) {
     if (isNew) {
         EditingNewRule = true;
         LogRule rule;
-        rule.ScanPre = LogLines[size_t(tab.RowLines[size_t(row)])].Col(TextCol);
+        rule.ScanPre = LogLines[size_t(tab.RowLine(row))].Col(TextCol);
         rule.Display = rule.ScanPre;
         LogRules.push_back(rule);
         CurrentRule = int(LogRules.size()) - 1;

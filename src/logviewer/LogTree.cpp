@@ -222,12 +222,9 @@ bool HoldsParentText(const QString& nodeText, const QString& parentText) {
 
 qint32 AddNode(LogTab& tab, qint32 parent, QString text, qint32 row, qint32 number) {
     const qint32 id = qint32(tab.Nodes.size());
-    // The children's lists are made when the fill ends: a count here.
-    const qint32 rowInParent = tab.Nodes[size_t(parent)].ChildCount++;
-    // Made in its place (a node a line).
+    // Made in its place (a node a line); the children's lists are made when the fill ends.
     LogTreeNode& node = tab.Nodes.emplace_back();
     node.Parent = parent;
-    node.RowInParent = rowInParent;
     node.TagRow = row;
     node.TagNumber = number;
     // (A node without a text takes no room for one.)
@@ -384,23 +381,50 @@ QString LogTreeNode::Tag() const {
 
 void LogTab::MakeChildren() {
     const size_t n = Nodes.size();
+    // Each parent's count at its successor's place, summed into starts.
     ChildStart.assign(n + 1, 0);
-    // Every node but the root is one node's child.
+    for (size_t k = 1; k < n; ++k) ++ChildStart[size_t(Nodes[k].Parent) + 1];
+    for (size_t k = 1; k <= n; ++k) ChildStart[k] += ChildStart[k - 1];
+    // Every node but the root is one node's child, placed in the order of
+    // the numbers; a parent's start serves as its next place meanwhile and
+    // ends at its successor's start.
     ChildNodes.assign(n > 0 ? n - 1 : 0, 0);
-    // A parent comes before its children, so its start is known when they are placed.
-    qint32 at = 0;
-    for (size_t k = 0; k < n; ++k) {
-        const LogTreeNode& node = Nodes[k];
-        ChildStart[k] = at;
-        at += node.ChildCount;
-        if (node.Parent >= 0) ChildNodes[size_t(ChildStart[size_t(node.Parent)] + node.RowInParent)] = qint32(k);
-    }
-    ChildStart[n] = at;
+    for (size_t k = 1; k < n; ++k) ChildNodes[size_t(ChildStart[size_t(Nodes[k].Parent)]++)] = qint32(k);
+    for (size_t k = n; k > 0; --k) ChildStart[k] = ChildStart[k - 1];
+    if (n > 0) ChildStart[0] = 0;
+}
+
+qint32 LogTab::RowInParent(qint32 node) const {
+    if (node <= 0 || size_t(node) >= Nodes.size()) return 0;
+    const std::span<const qint32> siblings = Children(Nodes[size_t(node)].Parent);
+    return qint32(std::lower_bound(siblings.begin(), siblings.end(), node) - siblings.begin());
 }
 
 QString LogTab::RowTag(qint32 row) const {
     const qint32 r = RowRules[size_t(row)];
     return r == 0 ? QString() : QString::number(r);
+}
+
+std::vector<qint32> LogTab::RowLineList() const {
+    std::vector<qint32> lines(size_t(RowCount()) + 1, 0);
+    for (qint32 r = 1; r <= RowCount(); ++r) lines[size_t(r)] = RowLine(r);
+    return lines;
+}
+
+void LogTab::ReserveRows(size_t rows) {
+    if (firstLine_ == 0) rowLines_.reserve(rows + 1);
+    RowRules.reserve(rows + 1);
+}
+
+void LogTab::ResizeRows(size_t rows) {
+    if (firstLine_ == 0) rowLines_.resize(rows + 1);
+    RowRules.resize(rows + 1);
+}
+
+void LogTab::AppendRows(const LogTab& part, size_t at) {
+    if (firstLine_ == 0)
+        for (qint32 r = 1; r <= part.RowCount(); ++r) rowLines_[at + size_t(r)] = part.RowLine(r);
+    std::copy(part.RowRules.begin() + 1, part.RowRules.end(), RowRules.begin() + qsizetype(at + 1));
 }
 
 bool Resolve(qint32 lineIndex, qint32 ruleIndex) {
@@ -414,9 +438,9 @@ namespace logtree {
 // of a machine's log are recognised, each giving a node: the room is taken
 // once (only what is used is touched), not grown by moving every node made
 // so far again and again.
-void BeginTab(LogTab& tab, size_t rows) {
-    tab.RowLines.reserve(rows + 1);
-    tab.RowRules.reserve(rows + 1);
+void BeginTab(LogTab& tab, size_t rows, qint32 firstLine) {
+    tab.ListConsecutiveLines(firstLine);
+    tab.ReserveRows(rows);
     tab.Nodes.reserve(rows + rows / 8 + 16);
     tab.Nodes.emplace_back();
     tab.EditNodeText(0) = QStringLiteral("Root");
@@ -426,8 +450,7 @@ void TabFiller::Place(qint32 i) {
     const LogLine& line = LogLines[size_t(i)];
     if (filtered && line.Extension().compare(options.PreferenceType, Qt::CaseInsensitive) != 0) return;
 
-    tab.RowLines.push_back(i);
-    tab.RowRules.push_back(0);
+    tab.AddRow(i);
     const qint32 row = tab.RowCount();
     // What an earlier tab of the fill found for the line: its rules and
     // its class phrase. Such a line's text is read only to place nodes
@@ -584,7 +607,8 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     const std::vector<qint32>* list = share && tabIndex != 4 ? &share->Lines[size_t(tabIndex)] : nullptr;
     // The rows: every line on All Entries, the listed lines on the others.
     const size_t rowsAhead = tabIndex == 4 ? size_t(lastLine) : list ? list->size() : 0;
-    BeginTab(tab, rowsAhead);
+    // All Entries lists every line, in order: its rows are the lines.
+    BeginTab(tab, rowsAhead, tabIndex == 4 ? 1 : 0);
     tab.ChildStart.reserve(tab.Nodes.capacity() + 1);
     tab.ChildNodes.reserve(tab.Nodes.capacity());
     // That room, the children's lists' and the rows' are fresh pages, made
@@ -594,8 +618,8 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     const LogTreeNode* const nodesAt = tab.Nodes.data();
     const auto room = [](const auto& v) -> PagesAhead::Range { return {v.data(), v.data() + v.capacity(), false}; };
     if (rowsAhead > 65536)
-        pages.Start(
-            {room(tab.Nodes), room(tab.RowLines), room(tab.RowRules), room(tab.ChildStart), room(tab.ChildNodes)});
+        pages.Start({room(tab.Nodes), room(tab.RowLinesListed()), room(tab.RowRules), room(tab.ChildStart),
+                     room(tab.ChildNodes)});
     // Once filled, the room left over is given back: the thread may have
     // made its pages present.
     const auto finish = [&] {
@@ -618,7 +642,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
         // (Nodes beyond the room taken moved them elsewhere: that is not made ahead.)
         if (tab.Nodes.data() != nodesAt) pages.Stop();
         pages.Advance(0, tab.Nodes.data() + tab.Nodes.size());
-        pages.Advance(1, tab.RowLines.data() + tab.RowLines.size());
+        pages.Advance(1, tab.RowLinesListed().data() + tab.RowLinesListed().size());
         pages.Advance(2, tab.RowRules.data() + tab.RowRules.size());
         if (options.Breathe && !options.Breathe(i)) return false;
         if (progressClock.elapsed() > 1000) {

@@ -18,17 +18,11 @@
 
 struct LogTreeNode {
     qint32 Parent = -1;  // the root has none
-    qint32 RowInParent = 0;
     // The tag: the list row of the line that made the node, " - " and the
     // depth (parents and their fillers) or the rule index (line nodes and
     // "Unknown" fillers). The root has no tag (TagRow 0).
     qint32 TagRow = 0;
     qint32 TagNumber = 0;
-    // How many children the node has (the next child's RowInParent while
-    // the tab is filled); the children themselves are the tab's.
-    qint32 ChildCount = 0;
-    // TagNumber is a rule index (line nodes and "Unknown" fillers), not a depth.
-    bool TagIsRule = false;
     QString Tag() const;
 
 private:
@@ -37,11 +31,17 @@ private:
     // tab's nodes are line nodes, a screen shows some fifty of them, and
     // their texts are made from the line and the rule when first read. So
     // the texts stand beside the records, which hold where (0: none made,
-    // ""): a record of 28 bytes, where a text of its own took 48, and a
-    // large log's tabs hold millions.
-    mutable bool textPending_ = false;
-    mutable quint32 text_ = 0;
+    // ""). A large log's tabs hold millions of nodes: a record is 16 bytes,
+    // its place among its parent's children is found in the children's
+    // list (LogTab::RowInParent), not kept in it.
+    mutable quint32 text_ : 30 = 0;
+    mutable quint32 textPending_ : 1 = 0;
+
+public:
+    // TagNumber is a rule index (line nodes and "Unknown" fillers), not a depth.
+    quint32 TagIsRule : 1 = 0;
 };
+static_assert(sizeof(LogTreeNode) == 16);
 
 // What a tab's deferred node texts are made from: the rules as the fill
 // used them (a rule edited before the tabs are filled again leaves the
@@ -56,7 +56,7 @@ struct LogTab {
     const QString& NodeText(qint32 node) const {
         const LogTreeNode& n = Nodes[size_t(node)];
         if (n.textPending_) MakeNodeText(n);
-        return texts_[n.text_];
+        return texts_[size_t(n.text_)];
     }
     // The room a text made to be written into takes beyond its letters.
     static constexpr qsizetype kEditRoom = 24;
@@ -67,7 +67,7 @@ struct LogTab {
         if (n.textPending_) MakeNodeText(n, kEditRoom);
         return TextRoom(n);
     }
-    // A line node whose text is to be made from its line (RowLines[TagRow])
+    // A line node whose text is to be made from its line (RowLine(TagRow))
     // and its rule (TagNumber) with TextRules when first read.
     void DeferNodeText(qint32 node) { Nodes[size_t(node)].textPending_ = true; }
     // Whether the node's text is made (or was never left to be made).
@@ -76,7 +76,7 @@ struct LogTab {
     // The children of node n, in order: ChildNodes from ChildStart[n] to
     // ChildStart[n + 1]. Made in one pass when the fill ends (a vector per
     // parent grown child by child cost more than the nodes' own making), so
-    // empty while a tab is filled: the fill itself goes by ChildCount.
+    // empty while a tab is filled.
     std::vector<qint32> ChildStart;
     std::vector<qint32> ChildNodes;
     std::span<const qint32> Children(qint32 node) const {
@@ -84,21 +84,43 @@ struct LogTab {
         const qint32 from = ChildStart[size_t(node)];
         return {ChildNodes.data() + from, size_t(ChildStart[size_t(node) + 1] - from)};
     }
-    // The children's list of every node from the nodes' parents and rows.
+    // The place of a node among its parent's children (0 for the root). A
+    // parent's children are listed in the order they were made, which is
+    // the order of their numbers, so it is looked up by halving.
+    qint32 RowInParent(qint32 node) const;
+    // The children's list of every node from the nodes' parents.
     void MakeChildren();
-    // Row r (1-based; element 0 unused) shows LogLines(RowLines[r]); its tag
-    // is the last rule that matched it (0 = none), shown in bold.
-    std::vector<qint32> RowLines{0};
+    // Row r (1-based) shows LogLines(RowLine(r)); its tag is the last rule
+    // that matched it (RowRules[r], 0 = none; element 0 unused), shown in bold.
+    qint32 RowLine(qint32 row) const { return firstLine_ > 0 ? firstLine_ + row - 1 : rowLines_[size_t(row)]; }
     std::vector<qint32> RowRules{0};
-    qint32 RowCount() const { return qint32(RowLines.size()) - 1; }
+    qint32 RowCount() const { return qint32(RowRules.size()) - 1; }
     QString RowTag(qint32 row) const;
+    // The rows as a list of their lines, element 0 unused (for a comparison of two fills).
+    std::vector<qint32> RowLineList() const;
+    // Rows that are consecutive lines from `first` on (All Entries lists
+    // every line): no list of them is kept, the row gives its line. Else
+    // (0) each row's line is listed. Set before the first row is added.
+    void ListConsecutiveLines(qint32 first) { firstLine_ = first; }
+    bool ListsConsecutiveLines() const { return firstLine_ > 0; }
+    // A row more for the line (the next line, where rows are consecutive lines).
+    void AddRow(qint32 line) {
+        if (firstLine_ == 0) rowLines_.push_back(line);
+        RowRules.push_back(0);
+    }
+    // Room for `rows` rows, and the rows of a filled part of the tab after its own.
+    void ReserveRows(size_t rows);
+    void AppendRows(const LogTab& part, size_t at);
+    void ResizeRows(size_t rows);
+    // The list of the rows' lines (empty where they are consecutive), for making its pages present.
+    const std::vector<qint32>& RowLinesListed() const { return rowLines_; }
 
     // Moves the texts of a tab's nodes after this tab's own; the number to
     // add to where each of its nodes has its text (ShiftNodeText), once the
     // node is moved into this tab.
     quint32 TakeNodeTexts(LogTab& part);
     static void ShiftNodeText(LogTreeNode& node, quint32 by) {
-        if (node.text_ != 0) node.text_ += by;
+        if (node.text_ != 0) node.text_ = node.text_ + by;
     }
 
 private:
@@ -109,11 +131,13 @@ private:
             node.text_ = quint32(texts_.size());
             texts_.emplace_back();
         }
-        return texts_[node.text_];
+        return texts_[size_t(node.text_)];
     }
     // The nodes' texts, each where its node says; the first is "" for the
     // nodes without one. (Texts handed out stay where they are as more are made.)
     mutable std::deque<QString> texts_ = std::deque<QString>(1);
+    qint32 firstLine_ = 0;
+    std::vector<qint32> rowLines_{0};
 };
 // Tabs 0 Machine Policy, 1 User Policy, 2 Machine Preferences, 3 User Preferences, 4 All Entries.
 inline std::array<LogTab, 5> LogTabs;

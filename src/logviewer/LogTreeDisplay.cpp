@@ -246,7 +246,7 @@ QString DisplayPlan::TextOf(qint32 lineIndex, Cut cut, qsizetype room) const {
 void LogTab::MakeNodeText(const LogTreeNode& node, qsizetype room) const {
     // As the fill would have made it: see ProcessTab.
     const NodeTextRules::Rule& rule = TextRules->rules[size_t(node.TagNumber)];
-    const qint32 line = RowLines[size_t(node.TagRow)];
+    const qint32 line = RowLine(node.TagRow);
     QString text = rule.plan ? rule.plan->TextOf(line, rule.cut, room) : rule.display;
     if (TextRules->showTimes && rule.level != 0) {
         const QString timeDiff = LogLines[size_t(line)].Col(EnvLogFrmPublic::TimeDiffCol);

@@ -318,8 +318,9 @@ struct ClassState {
     }
 };
 
-// A tab's root, and its room for `rows` rows and their nodes.
-void BeginTab(LogTab& tab, size_t rows);
+// A tab's root, and its room for `rows` rows and their nodes; firstLine:
+// the rows are the consecutive lines from it (0: each row's line is listed).
+void BeginTab(LogTab& tab, size_t rows, qint32 firstLine);
 
 // What every stretch of one tab's fill reads alike.
 struct FillWith {

@@ -238,14 +238,15 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
                 room.emplace_back(from, from + std::min<size_t>(kStep, size_t(end - from)));
         };
         steps(tab.Nodes);
-        steps(tab.RowLines);
+        steps(tab.RowLinesListed());
         steps(tab.RowRules);
         steps(tab.ChildStart);
         steps(tab.ChildNodes);
     }
     const auto fillStretch = [&](size_t s, const auto& between) {
         LogTab& part = tabs[s];
-        BeginTab(part, cuts[s + 1] - cuts[s]);
+        // (All Entries' rows are its lines: a stretch's from its first line on.)
+        BeginTab(part, cuts[s + 1] - cuts[s], tab.ListsConsecutiveLines() ? lineAt(cuts[s]) : 0);
         part.TextRules = textRules;
         TabFiller filler(with, part);
         for (size_t k = cuts[s]; k < cuts[s + 1]; ++k) {
@@ -283,24 +284,18 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
     // The join: the stretches' nodes numbered on from the tab's, their rows
     // after its rows, the root's children after its children.
     std::vector<size_t> nodeBase(parts), rowBase(parts);
-    std::vector<qint32> rootBase(parts);
     size_t nodes = tab.Nodes.size(), rows = size_t(tab.RowCount());
-    qint32 rootChildren = tab.Nodes[0].ChildCount;
     for (size_t s = 1; s < parts; ++s) {
         nodeBase[s] = nodes - 1;
         rowBase[s] = rows;
-        rootBase[s] = rootChildren;
         nodes += tabs[s].Nodes.size() - 1;
         rows += size_t(tabs[s].RowCount());
-        rootChildren += tabs[s].Nodes[0].ChildCount;
     }
     // (Hundreds of thousands of nodes made and the rows' room: a breath after each.)
     tab.Nodes.resize(nodes);
     if (!breath()) return stopped();
-    tab.RowLines.resize(rows + 1);
-    tab.RowRules.resize(rows + 1);
+    tab.ResizeRows(rows);
     if (!breath()) return stopped();
-    tab.Nodes[0].ChildCount = rootChildren;
     // The texts the stretches made, after the tab's own (a few for each run).
     std::vector<quint32> textBase(parts);
     for (size_t s = 1; s < parts; ++s) textBase[s] = tab.TakeNodeTexts(tabs[s]);
@@ -312,14 +307,10 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
             LogTreeNode& node = to[m];
             node = std::move(part.Nodes[m]);
             LogTab::ShiftNodeText(node, textBase[k + 1]);
-            if (node.Parent == 0)
-                node.RowInParent += rootBase[k + 1];
-            else
-                node.Parent += nodeOffset;
+            if (node.Parent != 0) node.Parent += nodeOffset;
             node.TagRow += rowOffset;
         }
-        std::copy(part.RowLines.begin() + 1, part.RowLines.end(), tab.RowLines.begin() + (rowOffset + 1));
-        std::copy(part.RowRules.begin() + 1, part.RowRules.end(), tab.RowRules.begin() + (rowOffset + 1));
+        tab.AppendRows(part, size_t(rowOffset));
         part = LogTab();
         return !caller || breath();
     };

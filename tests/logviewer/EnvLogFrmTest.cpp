@@ -119,10 +119,10 @@ TEST(EnvLogFrmTrees, EveryTabIsTheSameFilledWithTheOthersOrAlone) {
         LoadFile(w, Fixture(QString("logs/") + log), trace);
         for (int tab = 0; tab <= 4; ++tab) {
             const QString tree = TreeText(tab);
-            const std::vector<qint32> lines = LogTabs[size_t(tab)].RowLines, tags = LogTabs[size_t(tab)].RowRules;
+            const std::vector<qint32> lines = LogTabs[size_t(tab)].RowLineList(), tags = LogTabs[size_t(tab)].RowRules;
             w.ProcessTab(tab);
             EXPECT_EQ(TreeText(tab), tree) << log << " tab " << tab;
-            EXPECT_EQ(LogTabs[size_t(tab)].RowLines, lines) << log << " tab " << tab;
+            EXPECT_EQ(LogTabs[size_t(tab)].RowLineList(), lines) << log << " tab " << tab;
             EXPECT_EQ(LogTabs[size_t(tab)].RowRules, tags) << log << " tab " << tab;
             if (tab == 4) {
                 EXPECT_GT(std::count(tags.begin(), tags.end(), 0), 0) << log;
@@ -336,7 +336,7 @@ TEST(EnvLogFrmDisplay, ResetColumnsTypeBoxAndTooltip) {
     const LogTab& tab = LogTabs[0];
     int row = 0;
     for (int r = 1; r <= tab.RowCount(); ++r)
-        if (LogLines[size_t(tab.RowLines[size_t(r)])].Col(3).endsWith("skipped with flags 0x6.")) row = r;
+        if (LogLines[size_t(tab.RowLine(r))].Col(3).endsWith("skipped with flags 0x6.")) row = r;
     ASSERT_GT(row, 0);
     EXPECT_EQ(w.ListModels[0]->data(w.ListModels[0]->index(row - 1, 3), Qt::ToolTipRole).toString(),
               "Policy is being applied across a slow link\nVerbose output to the eventlog");

@@ -61,9 +61,9 @@ TEST(ProcessTab, TabsTakeTheirRunKindsAndAllEntriesTakesEveryLine) {
     LogLines[2].RunKind = 2;
     LogLines[3].RunKind = 9;
     for (int t = 0; t < 5; ++t) Fill(t);
-    EXPECT_EQ(LogTabs[0].RowLines, std::vector<qint32>({0, 4}));
-    EXPECT_EQ(LogTabs[1].RowLines, std::vector<qint32>({0, 2}));
-    EXPECT_EQ(LogTabs[4].RowLines, std::vector<qint32>({0, 1, 2, 3, 4}));
+    EXPECT_EQ(LogTabs[0].RowLineList(), std::vector<qint32>({0, 4}));
+    EXPECT_EQ(LogTabs[1].RowLineList(), std::vector<qint32>({0, 2}));
+    EXPECT_EQ(LogTabs[4].RowLineList(), std::vector<qint32>({0, 1, 2, 3, 4}));
 }
 
 TEST(ProcessTab, ThePreferencesTypeFiltersTheListAndEveryExtensionIsStillMet) {
@@ -77,7 +77,7 @@ TEST(ProcessTab, ThePreferencesTypeFiltersTheListAndEveryExtensionIsStillMet) {
     o.PreferenceType = "files";
     o.ExtensionMet = [&](const QString& e) { met << e; };
     Fill(2, o);
-    EXPECT_EQ(LogTabs[2].RowLines, std::vector<qint32>({0, 3, 4}));
+    EXPECT_EQ(LogTabs[2].RowLineList(), std::vector<qint32>({0, 3, 4}));
     EXPECT_EQ(met, QStringList{"Files"});
     o.PreferenceType = "ALL";
     met.clear();
@@ -137,7 +137,7 @@ TEST(ProcessTab, LinesMatchedAsTheyWereParsedFillTheTabsAsAFreshFillDoes) {
             o.Share = &share;
             Fill(t, o);
             trees[size_t(t)] = Tree(t, true);
-            rows[size_t(t)] = LogTabs[size_t(t)].RowLines;
+            rows[size_t(t)] = LogTabs[size_t(t)].RowLineList();
             tags[size_t(t)] = LogTabs[size_t(t)].RowRules;
         }
         return std::tuple(trees, rows, tags);

@@ -134,7 +134,7 @@ TEST(LogWindowLoad, EachTabOpensAtItsNewestRun) {
     EXPECT_EQ(w.TreeView1[0]->currentIndex().internalId(), quintptr(newest));
     const qint32 row = tab.Nodes[size_t(newest)].TagRow;
     ASSERT_GE(row, 1);
-    EXPECT_TRUE(LogLines[size_t(tab.RowLines[size_t(row)])].Col(3).contains("Starting computer"));
+    EXPECT_TRUE(LogLines[size_t(tab.RowLine(row))].Col(3).contains("Starting computer"));
     EXPECT_GT(row, tab.RowCount() * 2 / 3);
     EXPECT_EQ(w.ListView1[0]->indexAt(QPoint(2, 2)).row(), row - 1);
     // Nothing is selected by opening there.
@@ -455,7 +455,7 @@ TEST(LogWindowLoad, AFileChosenAloneIsReadAsWhatItsLinesAre) {
         EXPECT_TRUE(w.SSTab1->isTabVisible(2));
         EXPECT_TRUE(w.SSTab1->isTabVisible(3));
         ASSERT_GT(LogTabs[2].RowCount(), 0);
-        EXPECT_TRUE(LogLines[size_t(LogTabs[2].RowLines[1])].Col(0).startsWith("2024-05-01 10:00:00"));
+        EXPECT_TRUE(LogLines[size_t(LogTabs[2].RowLine(1))].Col(0).startsWith("2024-05-01 10:00:00"));
         // It opens on the first tab that holds its lines, not the empty Machine Policy.
         EXPECT_EQ(LogTabs[0].RowCount(), 0);
         EXPECT_EQ(w.SSTab1->currentIndex(), 2);

@@ -58,12 +58,12 @@ Filled Fill(int t, TabFillShare& share, int threads, bool showTimes, const std::
     const LogTab& tab = LogTabs[size_t(t)];
     for (size_t n = 0; n < tab.Nodes.size(); ++n) {
         const LogTreeNode& node = tab.Nodes[n];
-        f.nodes.emplace_back(node.Parent, node.RowInParent, node.TagRow, node.TagNumber, node.TagIsRule,
-                             node.ChildCount, tab.NodeText(qint32(n)));
+        f.nodes.emplace_back(node.Parent, tab.RowInParent(qint32(n)), node.TagRow, node.TagNumber, bool(node.TagIsRule),
+                             qint32(tab.Children(qint32(n)).size()), tab.NodeText(qint32(n)));
         const auto children = tab.Children(qint32(n));
         f.children.emplace_back(children.begin(), children.end());
     }
-    f.rowLines = tab.RowLines;
+    f.rowLines = tab.RowLineList();
     f.rowRules = tab.RowRules;
     for (size_t e = 1; e < PolicyNameCache.size(); ++e)
         f.names.emplace_back(PolicyNameCache[e].Guid, PolicyNameCache[e].DisplayName, PolicyNameCache[e].Path);

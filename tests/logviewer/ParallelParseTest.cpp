@@ -183,7 +183,7 @@ void FillTabs(Parse& p, TabFillShare& share) {
     for (int t = 0; t < 5; ++t) {
         ProcessTab(t, options);
         const LogTab& tab = LogTabs[size_t(t)];
-        p.rowLines[size_t(t)] = tab.RowLines;
+        p.rowLines[size_t(t)] = tab.RowLineList();
         p.rowRules[size_t(t)] = tab.RowRules;
         for (size_t n = 0; n < tab.Nodes.size(); ++n)
             p.nodes[size_t(t)] << QString::number(tab.Nodes[n].Parent) + ':' + tab.Nodes[n].Tag() + ':' +

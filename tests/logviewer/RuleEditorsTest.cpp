@@ -66,7 +66,7 @@ struct RuleWindow : ExtensionsRuleEditorsTest {
             if (tab.RowRules[size_t(r)] == 0) return r;
         return 0;
     }
-    QString Message(qint32 row) const { return LogLines[size_t(LogTabs[4].RowLines[size_t(row)])].Col(3); }
+    QString Message(qint32 row) const { return LogLines[size_t(LogTabs[4].RowLine(row))].Col(3); }
 };
 
 QString UserFile() { return QString::fromUtf8(testworld::ReadFile(ToLinuxPath(UserRuleFile()))); }
