@@ -95,6 +95,23 @@ void CaptureListView(QTreeView* listView, bool selectedOnly) { CaptureModelRows(
 
 void CaptureListView(QTableView* listView, bool selectedOnly) { CaptureModelRows(listView, selectedOnly); }
 
+namespace {
+// A view and its header as the capture asks a table for its columns.
+struct ViewWithHeader {
+    QAbstractItemView* view;
+    const QHeaderView* columns;
+    QAbstractItemModel* model() const { return view->model(); }
+    QItemSelectionModel* selectionModel() const { return view->selectionModel(); }
+    bool isColumnHidden(int c) const { return columns->isSectionHidden(c); }
+    int columnWidth(int c) const { return columns->sectionSize(c); }
+};
+}  // namespace
+
+void CaptureListView(QAbstractItemView* listView, const QHeaderView* columns, bool selectedOnly) {
+    ViewWithHeader view{listView, columns};
+    CaptureModelRows(&view, selectedOnly);
+}
+
 void ShowPrintDialog(const QString& reportKey, bool tooWide) {
     PrintMsgBox dialog(QApplication::activeWindow());
     dialog.TextFile = GetRegString(HKEY_CURRENT_USER, PrintFilesKey(), reportKey, MayExist, IgnoreAccessDenied, false);

@@ -11,6 +11,8 @@
 class QLabel;
 class QPrinter;
 class QPushButton;
+class QAbstractItemView;
+class QHeaderView;
 class QTableView;
 class QTreeView;
 class QTreeWidget;
@@ -21,6 +23,8 @@ void CaptureListView(QTreeWidget* listView, bool selectedOnly);
 // The same for a list shown through a model (one row per top-level index).
 void CaptureListView(QTreeView* listView, bool selectedOnly);
 void CaptureListView(QTableView* listView, bool selectedOnly);
+// A view of a table model whose columns are those of a header of its own.
+void CaptureListView(QAbstractItemView* listView, const QHeaderView* columns, bool selectedOnly);
 // Opens the print dialog for the report in the buffers and returns when it
 // closes. A too-wide report cannot be printed.
 void ShowPrintDialog(const QString& reportKey, bool tooWide);

@@ -34,6 +34,8 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -275,43 +277,54 @@ QVariant LogListModel::headerData(int section, Qt::Orientation orientation, int 
 
 // ---- The list view ----
 
-LogListView::LogListView(QWidget* parent) : QTableView(parent) {
-    setShowGrid(false);
-    setWordWrap(false);
+LogListView::LogListView(QWidget* parent) : QAbstractItemView(parent), header_(new QHeaderView(Qt::Horizontal, this)) {
     setTabKeyNavigation(false);
     setEditTriggers(DoubleClicked | EditKeyPressed);
-    setCornerButtonEnabled(false);
     setHorizontalScrollMode(ScrollPerPixel);
-    QHeaderView* columns = horizontalHeader();
-    columns->setSectionsMovable(true);
-    columns->setFirstSectionMovable(false);
-    columns->setSectionsClickable(false);
-    columns->setHighlightSections(false);
-    columns->setStretchLastSection(true);
-    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QHeaderView* rows = verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    // The height a one-line text takes in the list's font, set while the
-    // list is empty: changing it later resizes every row one by one.
+    setVerticalScrollMode(ScrollPerItem);
+    header_->setSectionsMovable(true);
+    header_->setFirstSectionMovable(false);
+    header_->setSectionsClickable(false);
+    header_->setHighlightSections(false);
+    header_->setStretchLastSection(true);
+    header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Columns moved, sized or hidden move the cells under them.
+    const auto relayout = [this] {
+        updateGeometries();
+        viewport()->update();
+    };
+    connect(header_, &QHeaderView::sectionResized, this, relayout);
+    connect(header_, &QHeaderView::sectionMoved, this, relayout);
+    connect(header_, &QHeaderView::geometriesChanged, this, relayout);
+    // The height a one-line text takes in the list's font, until the list
+    // has a first row to measure.
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.features |= QStyleOptionViewItem::HasDisplay;
     option.text = QStringLiteral("Xg");
-    const int height = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
-    rows->setMinimumSectionSize(height);
-    rows->setDefaultSectionSize(height);
+    rowHeight_ = std::max(1, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height());
 }
 
 void LogListView::setModel(QAbstractItemModel* model) {
-    QTableView::setModel(model);
+    QAbstractItemView::setModel(model);
+    header_->setModel(model);
     TakeRowHeight();
+    updateGeometries();
 }
 
 void LogListView::reset() {
-    QTableView::reset();
+    QAbstractItemView::reset();
     TakeRowHeight();
+    updateGeometries();
+    viewport()->update();
 }
+
+int LogListView::RowCount() const {
+    const QAbstractItemModel* m = model();
+    return m ? m->rowCount(rootIndex()) : 0;
+}
+
+int LogListView::RowsInView() const { return std::max(1, viewport()->height() / rowHeight_); }
 
 void LogListView::TakeRowHeight() {
     const QAbstractItemModel* m = model();
@@ -319,49 +332,111 @@ void LogListView::TakeRowHeight() {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     // The columns in view, as a list measures its first row.
-    const QHeaderView* columns = horizontalHeader();
-    int first = columns->visualIndexAt(0), last = columns->visualIndexAt(viewport()->width());
+    int first = header_->visualIndexAt(0), last = header_->visualIndexAt(viewport()->width());
     if (first < 0) first = 0;
-    if (last < 0) last = columns->count() - 1;
+    if (last < 0) last = header_->count() - 1;
     int height = -1;
     for (int v = first; v <= last; ++v) {
-        const int c = columns->logicalIndex(v);
-        if (columns->isSectionHidden(c)) continue;
+        const int c = header_->logicalIndex(v);
+        if (header_->isSectionHidden(c)) continue;
         const QModelIndex cell = m->index(0, c);
         if (cell.isValid()) height = std::max(height, itemDelegateForIndex(cell)->sizeHint(option, cell).height());
     }
-    QHeaderView* rows = verticalHeader();
-    if (height <= 0 || height == rows->defaultSectionSize()) return;
-    {
-        // The header would tell the view of each row's new height, a
-        // million times; the view takes them all at once below.
-        const QSignalBlocker quiet(rows);
-        rows->setMinimumSectionSize(std::min(height, rows->minimumSectionSize()));
-        rows->setDefaultSectionSize(height);
-    }
+    if (height <= 0 || height == rowHeight_) return;
+    rowHeight_ = height;
     updateGeometries();
     viewport()->update();
 }
 
-void LogListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
-    // Right after a reset the scroll bar still has the old rows' range,
-    // which the row asked for may lie beyond: it is brought up to date first.
-    executeDelayedItemsLayout();
-    updateGeometries();
-    QTableView::scrollTo(index, hint);
+int LogListView::columnWidth(int column) const { return header_->sectionSize(column); }
+
+void LogListView::setColumnWidth(int column, int width) { header_->resizeSection(column, width); }
+
+bool LogListView::isColumnHidden(int column) const { return header_->isSectionHidden(column); }
+
+void LogListView::setColumnHidden(int column, bool hide) { header_->setSectionHidden(column, hide); }
+
+int LogListView::horizontalOffset() const { return header_->offset(); }
+
+// The first row shown times the rows' height (the scroll bar counts rows).
+int LogListView::verticalOffset() const { return verticalScrollBar()->value() * rowHeight_; }
+
+int LogListView::rowAt(int y) const {
+    if (y < 0) return -1;
+    const qint64 row = qint64(verticalScrollBar()->value()) + y / rowHeight_;
+    return row < RowCount() ? int(row) : -1;
 }
 
-QModelIndex LogListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
-    const QModelIndex current = currentIndex();
+QRect LogListView::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != model() || index.parent() != rootIndex() ||
+        header_->isSectionHidden(index.column()))
+        return {};
+    const qint64 top = (qint64(index.row()) - verticalScrollBar()->value()) * rowHeight_;
+    // (Far from the rows in view: placed beyond the viewport, never wrapped.)
+    const int y = int(std::clamp<qint64>(top, -(qint64(1) << 30), qint64(1) << 30));
+    return QRect(header_->sectionViewportPosition(index.column()), y, header_->sectionSize(index.column()), rowHeight_);
+}
+
+QModelIndex LogListView::indexAt(const QPoint& point) const {
+    const int row = rowAt(point.y());
+    const int column = header_->logicalIndexAt(point.x());
+    if (row < 0 || column < 0 || !model()) return {};
+    return model()->index(row, column, rootIndex());
+}
+
+bool LogListView::isIndexHidden(const QModelIndex& index) const { return header_->isSectionHidden(index.column()); }
+
+void LogListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid() || index.model() != model()) return;
+    // Right after a reset the scroll bar may still have the old rows' range.
+    updateGeometries();
+    QScrollBar* rows = verticalScrollBar();
+    const int shown = RowsInView(), first = rows->value(), row = index.row();
+    int top = first;
+    switch (hint) {
+        case PositionAtTop: top = row; break;
+        case PositionAtBottom: top = row - shown + 1; break;
+        case PositionAtCenter: top = row - shown / 2; break;
+        case EnsureVisible:
+            if (row < first)
+                top = row;
+            else if (row >= first + shown)
+                top = row - shown + 1;
+            break;
+    }
+    rows->setValue(top);
+    // Sideways: the cell's column in view, as a table shows it.
+    if (header_->isSectionHidden(index.column())) return;
+    QScrollBar* sideways = horizontalScrollBar();
+    const int left = header_->sectionPosition(index.column()), width = header_->sectionSize(index.column());
+    const int viewWidth = viewport()->width(), at = sideways->value();
+    if (left < at)
+        sideways->setValue(left);
+    else if (left + width > at + viewWidth)
+        sideways->setValue(std::min(left, left + width - viewWidth));
+}
+
+QModelIndex LogListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers) {
     const QAbstractItemModel* m = model();
+    const int rows = RowCount();
+    if (!m || rows == 0) return {};
+    const QModelIndex current = currentIndex();
+    // Without a current cell, a key goes to the first line's first column shown.
+    int column = current.isValid() ? current.column() : header_->logicalIndex(0);
+    for (int v = 0; column >= 0 && header_->isSectionHidden(column) && v < header_->count(); ++v)
+        column = header_->logicalIndex(v);
+    if (!current.isValid()) return m->index(0, std::max(column, 0), rootIndex());
+    int row = current.row();
     switch (cursorAction) {
-        case MoveHome:
-        case MoveEnd: {
-            // The first or last line, with or without Ctrl.
-            if (!m || m->rowCount() == 0) return {};
-            const int column = current.isValid() ? current.column() : 0;
-            return m->index(cursorAction == MoveHome ? 0 : m->rowCount() - 1, column);
-        }
+        case MoveUp:
+        case MovePrevious: --row; break;
+        case MoveDown:
+        case MoveNext: ++row; break;
+        case MovePageUp: row -= RowsInView(); break;
+        case MovePageDown: row += RowsInView(); break;
+        // The first or last line, with or without Ctrl.
+        case MoveHome: row = 0; break;
+        case MoveEnd: row = rows - 1; break;
         case MoveLeft:
         case MoveRight: {
             // Whole lines are selected: the arrows show more of them sideways.
@@ -369,8 +444,113 @@ QModelIndex LogListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
             bar->setValue(bar->value() + (cursorAction == MoveLeft ? -bar->singleStep() : bar->singleStep()));
             return current;
         }
-        default: return QTableView::moveCursor(cursorAction, modifiers);
     }
+    return m->index(std::clamp(row, 0, rows - 1), column, rootIndex());
+}
+
+void LogListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const QAbstractItemModel* m = model();
+    QItemSelectionModel* selection = selectionModel();
+    const int rows = RowCount();
+    if (!m || !selection || rows == 0 || m->columnCount(rootIndex()) == 0) return;
+    const QRect r = rect.normalized();
+    // The rows the rectangle touches, whole (the list selects lines).
+    const auto rowOf = [&](int y) {
+        const qint64 row = qint64(verticalScrollBar()->value()) + (y < 0 ? (y - rowHeight_ + 1) : y) / rowHeight_;
+        return int(std::clamp<qint64>(row, 0, rows - 1));
+    };
+    const int top = rowOf(r.top()), bottom = rowOf(r.bottom());
+    int left = 0, right = m->columnCount(rootIndex()) - 1;
+    if (selectionBehavior() != SelectRows) {
+        left = std::max(0, header_->logicalIndexAt(r.left()));
+        right = header_->logicalIndexAt(r.right());
+        if (right < 0) right = m->columnCount(rootIndex()) - 1;
+        if (left > right) std::swap(left, right);
+    }
+    selection->select(QItemSelection(m->index(top, left, rootIndex()), m->index(bottom, right, rootIndex())), command);
+}
+
+QRegion LogListView::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    const int first = verticalScrollBar()->value(), last = first + RowsInView();
+    const int width = viewport()->width();
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid() || range.parent() != rootIndex()) continue;
+        const int top = std::max(range.top(), first), bottom = std::min(range.bottom(), last);
+        if (top > bottom) continue;
+        region += QRect(0, (top - first) * rowHeight_, width, (bottom - top + 1) * rowHeight_);
+    }
+    return region;
+}
+
+void LogListView::paintEvent(QPaintEvent* event) {
+    const QAbstractItemModel* m = model();
+    const int rows = RowCount();
+    if (!m || rows == 0) return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.showDecorationSelected = true;
+    const QRect area = event->rect();
+    const int first = verticalScrollBar()->value();
+    const int from = first + std::max(0, area.top()) / rowHeight_;
+    const int to = std::min(rows - 1, first + area.bottom() / rowHeight_);
+    const QItemSelectionModel* selection = selectionModel();
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const bool enabled = option.state & QStyle::State_Enabled;
+    for (int row = from; row <= to; ++row) {
+        for (int v = 0; v < header_->count(); ++v) {
+            const int c = header_->logicalIndex(v);
+            if (header_->isSectionHidden(c)) continue;
+            const int x = header_->sectionViewportPosition(c), w = header_->sectionSize(c);
+            if (x + w <= area.left() || x > area.right()) continue;
+            const QModelIndex index = m->index(row, c, rootIndex());
+            QStyleOptionViewItem cell = option;
+            cell.rect = QRect(x, (row - first) * rowHeight_, w, rowHeight_);
+            if (selection && selection->isSelected(index)) cell.state |= QStyle::State_Selected;
+            if (enabled) {
+                if (!(m->flags(index) & Qt::ItemIsEnabled)) {
+                    cell.state &= ~QStyle::State_Enabled;
+                    cell.palette.setCurrentColorGroup(QPalette::Disabled);
+                } else {
+                    cell.palette.setCurrentColorGroup(QPalette::Normal);
+                }
+            }
+            if (focus && index == current) cell.state |= QStyle::State_HasFocus;
+            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter, this);
+            itemDelegateForIndex(index)->paint(&painter, cell, index);
+        }
+    }
+}
+
+void LogListView::updateGeometries() {
+    // The column header over the rows, as a table places it.
+    const int headerHeight = header_->isHidden() ? 0 : std::max(header_->minimumHeight(), header_->sizeHint().height());
+    setViewportMargins(0, headerHeight, 0, 0);
+    const QRect rows = viewport()->geometry();
+    header_->setGeometry(rows.left(), rows.top() - headerHeight, rows.width(), headerHeight);
+    QMetaObject::invokeMethod(header_, "updateGeometries");
+    // Sideways by pixels over the columns' width, down by whole rows.
+    QScrollBar* sideways = horizontalScrollBar();
+    sideways->setSingleStep(std::max(1, header_->defaultSectionSize() / 5));
+    sideways->setPageStep(rows.width());
+    sideways->setRange(0, std::max(0, header_->length() - rows.width()));
+    QScrollBar* down = verticalScrollBar();
+    const int shown = RowsInView();
+    down->setSingleStep(1);
+    down->setPageStep(shown);
+    down->setRange(0, std::max(0, RowCount() - shown));
+    QAbstractItemView::updateGeometries();
+}
+
+void LogListView::scrollContentsBy(int dx, int dy) {
+    if (dx != 0) header_->setOffset(horizontalScrollBar()->value());
+    // dy counts rows; a jump past a screenful repaints the whole of it.
+    if (std::abs(dy) > RowsInView())
+        viewport()->update();
+    else
+        viewport()->scroll(dx, dy * rowHeight_);
 }
 
 // ---- The window ----
@@ -473,13 +653,13 @@ EnvLogFrm::EnvLogFrm(QWidget* parent) : QDialog(parent) {
 
         connect(tree, &QTreeView::clicked, this,
                 [this, t](const QModelIndex& i) { TreeView1_NodeClick(t, qint32(i.internalId())); });
-        connect(list, &QTableView::clicked, this,
+        connect(list, &QAbstractItemView::clicked, this,
                 [this, t](const QModelIndex& i) { ListView1_ItemClick(t, i.row() + 1); });
         connect(tree, &QTreeView::doubleClicked, this, [this, t](const QModelIndex& i) {
             TreeView1_NodeClick(t, qint32(i.internalId()));
             TreeView1_DblClick(t);
         });
-        connect(list, &QTableView::doubleClicked, this, [this, t](const QModelIndex& i) {
+        connect(list, &QAbstractItemView::doubleClicked, this, [this, t](const QModelIndex& i) {
             ListView1_ItemClick(t, i.row() + 1);
             ListView1_DblClick(t);
         });
@@ -1020,7 +1200,7 @@ std::vector<qint32> EnvLogFrm::SelectedRows(int t) const {
 void EnvLogFrm::Command1_Click() {
     const int t = SSTab1->currentIndex();
     if (t == HistoryTab) return;
-    CaptureListView(ListView1[size_t(t)], true);
+    CaptureListView(ListView1[size_t(t)], ListView1[size_t(t)]->header(), true);
     ShowPrintDialog(QStringLiteral("Result Summary"), false);
 }
 

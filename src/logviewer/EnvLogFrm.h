@@ -7,9 +7,9 @@
 #include "logviewer/LogLocation.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QPointer>
-#include <QTableView>
 
 #include <array>
 #include <functional>
@@ -25,6 +25,7 @@ struct TabFillShare;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -91,26 +92,53 @@ private:
 
 // The view of a tab's log list. A tree view lays out every row of its model
 // before it scrolls or paints (a million rows of a large log take it a
-// quarter of a second); a table whose rows share one height finds any row
-// by arithmetic. It keeps the looks and keys of a list: no grid or row
-// numbers, headers to the left and not highlighted, the last column taking
-// the free width; Home and End go to the first and last line, Left and
-// Right scroll sideways, Tab leaves the list.
-class LogListView : public QTableView {
+// quarter of a second), and a table keeps a record per row in its row
+// header (tens of megabytes for a large log) even while the header is
+// hidden: this view's rows share one height, so it finds any row by
+// arithmetic and keeps nothing per row. It keeps the looks and keys of a
+// list: no grid or row numbers, headers to the left and not highlighted, the
+// last column taking the free width; the vertical scroll goes by whole
+// rows; Home and End go to the first and last line, Left and Right scroll
+// sideways, Tab leaves the list.
+class LogListView : public QAbstractItemView {
     Q_OBJECT
 public:
     explicit LogListView(QWidget* parent = nullptr);
-    QHeaderView* header() const { return horizontalHeader(); }
+    QHeaderView* header() const { return header_; }
+    QHeaderView* horizontalHeader() const { return header_; }
     void setModel(QAbstractItemModel* model) override;
     void reset() override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QRect visualRect(const QModelIndex& index) const override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    // Every row is as tall as the first.
+    int rowHeight(int) const { return rowHeight_; }
+    int columnWidth(int column) const;
+    void setColumnWidth(int column, int width);
+    bool isColumnHidden(int column) const;
+    void setColumnHidden(int column, bool hide);
+    // The row at a height of the viewport, -1 below the last.
+    int rowAt(int y) const;
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     // Every row takes the height of the first, as a list of uniform rows does.
     void TakeRowHeight();
+    int RowCount() const;
+    // How many whole rows the viewport shows (at least one).
+    int RowsInView() const;
+    QHeaderView* header_;
+    int rowHeight_ = 1;
 };
 
 class EnvLogFrm : public QDialog, public EnvLogFrmPublic {

@@ -542,14 +542,21 @@ void TabFiller::Place(qint32 i) {
         const qint32 node = AddNode(tab, parent, QString(), row, r);
         tab.Nodes[size_t(node)].TagIsRule = true;
         const DisplayPlan* plan = rules[size_t(r)].Display.get();
-        if (plan && !plan->LineAlone()) {
-            // (Such a node is mostly a parent whose marks are written into its text.)
+        if (plan && plan->NamesPolicyShare()) {
+            // A GPO named by its GUID takes the names looked up before its
+            // line: its text is made now. (Such a node is mostly a parent
+            // whose marks are written into its text.)
             QString text = plan->Text(tab, parent, i, CutOf(rule), LogTab::kEditRoom);
             if (timed) text = timeDiff + QStringLiteral(" - ") + text;
             tab.EditNodeText(node) = std::move(text);
         } else {
-            // The parent's marks now, in order; the text when it is read.
-            if (plan) plan->MarkParent(tab, parent, i, CutOf(rule));
+            // A GPO named by its path is looked up now, in the fill's order:
+            // the names looked up are kept, so its text, made when it is
+            // read, finds the same name. The parent's marks now, in order.
+            if (plan) {
+                if (plan->NamesPolicy()) plan->LookUpPolicies(i, CutOf(rule));
+                plan->MarkParent(tab, parent, i, CutOf(rule));
+            }
             tab.DeferNodeText(node);
         }
         tab.RowRules[size_t(row)] = r;
@@ -567,14 +574,12 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     const std::vector<CompiledRule>& rules = set.rules;
     // A line node's text is made when the views first read it (a screen
     // shows some fifty of a tab's nodes), from the rules as they are now.
-    {
-        auto textRules = std::make_shared<NodeTextRules>();
-        textRules->showTimes = options.ShowTimes;
-        textRules->rules.reserve(LogRules.size());
-        for (size_t r = 0; r < LogRules.size(); ++r)
-            textRules->rules.push_back({rules[r].Display, LogRules[r].Display, CutOf(LogRules[r]), LogRules[r].Level});
-        tab.TextRules = std::move(textRules);
-    }
+    auto textRules = std::make_shared<NodeTextRules>();
+    textRules->showTimes = options.ShowTimes;
+    textRules->rules.reserve(LogRules.size());
+    for (size_t r = 0; r < LogRules.size(); ++r)
+        textRules->rules.push_back({rules[r].Display, LogRules[r].Display, CutOf(LogRules[r]), LogRules[r].Level});
+    tab.TextRules = textRules;
     const bool prefTab = tabIndex == 2 || tabIndex == 3;
     const bool filtered = prefTab && options.PreferenceType.compare(QLatin1String("ALL"), Qt::CaseInsensitive) != 0;
     const bool tracing = !DebugLogFile.isEmpty();
@@ -624,6 +629,9 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     // made its pages present.
     const auto finish = [&] {
         pages.Stop();
+        // The names the fill looked up, for its texts read after it.
+        textRules->names = PolicyNameCache;
+        textRules->namesKept = true;
         tab.MakeChildren();
         if (rowsAhead > 65536) {
             DropUnusedPages(tab.Nodes);

@@ -121,7 +121,7 @@ void IncrementParent(QString& nodeText, bool noIncrement) {
 }
 
 namespace logtree {
-void DisplayPlan::Replace(qint32 lineIndex, Cut cut, Replaced& out) const {
+void DisplayPlan::Replace(qint32 lineIndex, Cut cut, Replaced& out, const std::vector<PolicyNameEntry>* names) const {
     bool haveParm = false;
     LineText parm;
     const auto parameter = [&]() -> const LineText& {
@@ -148,6 +148,14 @@ void DisplayPlan::Replace(qint32 lineIndex, Cut cut, Replaced& out) const {
             case 2: {
                 // Mostly a GPO met before: its name without the parameter made into text.
                 const size_t cached = CachedPolicyEntry(parameter());
+                if (names) {
+                    // The fill looked it up: its entry is among those it left.
+                    const size_t e = cached ? cached : PolicyEntry(parameter().toString());
+                    if (e != 0 && e < names->size()) {
+                        r.text = (*names)[e].DisplayName;
+                        break;
+                    }
+                }
                 r.text = cached ? PolicyNameCache[cached].DisplayName : ResolvePolicy(parameter().toString());
                 break;
             }
@@ -236,9 +244,16 @@ void DisplayPlan::MarkParent(LogTab& tab, qint32 parentNode, qint32 lineIndex, C
     Mark(tab.EditNodeText(parentNode), replaced);
 }
 
-QString DisplayPlan::TextOf(qint32 lineIndex, Cut cut, qsizetype room) const {
+void DisplayPlan::LookUpPolicies(qint32 lineIndex, Cut cut) const {
+    if (!namesPolicy_) return;
+    const LineText parameter = ParameterOf(lineIndex, cut);
+    if (!CachedPolicyEntry(parameter)) ResolvePolicy(parameter.toString());
+}
+
+QString DisplayPlan::TextOf(qint32 lineIndex, Cut cut, qsizetype room,
+                            const std::vector<PolicyNameEntry>* names) const {
     Replaced replaced;
-    Replace(lineIndex, cut, replaced);
+    Replace(lineIndex, cut, replaced, names);
     return Compose(replaced, room);
 }
 }  // namespace logtree
@@ -247,7 +262,8 @@ void LogTab::MakeNodeText(const LogTreeNode& node, qsizetype room) const {
     // As the fill would have made it: see ProcessTab.
     const NodeTextRules::Rule& rule = TextRules->rules[size_t(node.TagNumber)];
     const qint32 line = RowLine(node.TagRow);
-    QString text = rule.plan ? rule.plan->TextOf(line, rule.cut, room) : rule.display;
+    const std::vector<PolicyNameEntry>* names = TextRules->namesKept ? &TextRules->names : nullptr;
+    QString text = rule.plan ? rule.plan->TextOf(line, rule.cut, room, names) : rule.display;
     if (TextRules->showTimes && rule.level != 0) {
         const QString timeDiff = LogLines[size_t(line)].Col(EnvLogFrmPublic::TimeDiffCol);
         if (!timeDiff.trimmed().isEmpty()) {

@@ -157,7 +157,6 @@ public:
             piece.kind = hit->kind;
             piece.token = s.mid(amp, hit->text.size());
             if (hit->kind >= 100) marks_ |= hit->kind - 100;
-            if (hit->kind == 2 || hit->kind == 3) lineAlone_ = false;
             namesPolicy_ = namesPolicy_ || hit->kind == 2;
             namesPolicyShare_ = namesPolicyShare_ || hit->kind == 3;
             pieces_.push_back(std::move(piece));
@@ -179,15 +178,23 @@ public:
     // placeholder is replaced by is never read again, so log text holding
     // "&PARM&" stays as it is.
     QString Text(LogTab& tab, qint32 parentNode, qint32 lineIndex, Cut cut, qsizetype room = 0) const;
-    // Whether the node text depends on the line alone: a GPO's name
-    // (&POL&, &POLSHARE&) comes from the names looked up so far, and may be
-    // looked up in the directory, so it is made in the fill's order.
-    bool LineAlone() const { return lineAlone_; }
-    // The two halves of Text for a text of the line alone: the marks on the
-    // parent now, in the fill's order, and the node text when it is read.
+    // The two halves of Text for a text made when it is read: the marks on
+    // the parent now, in the fill's order, and the node text when it is
+    // read. A GPO's name comes from the names looked up so far (and may be
+    // looked up in the directory): by its path (&POL&) it is looked up in
+    // the fill's order first (LookUpPolicies), and the names looked up are
+    // kept, so the text read later names the same; by its GUID (&POLSHARE&)
+    // it depends on the names looked up before its line, so such a text is
+    // made in the fill's order.
     void MarkParent(LogTab& tab, qint32 parentNode, qint32 lineIndex, Cut cut) const;
     // (room: letters more the text's room takes, for marks written into it after.)
-    QString TextOf(qint32 lineIndex, Cut cut, qsizetype room = 0) const;
+    // names: the GPO names as a fill left them, where its text is read
+    // after the fill (none: the names looked up so far).
+    QString TextOf(qint32 lineIndex, Cut cut, qsizetype room = 0,
+                   const std::vector<PolicyNameEntry>* names = nullptr) const;
+    // The GPOs the text names by their paths (&POL&) looked up, in order,
+    // as making the text would look them up.
+    void LookUpPolicies(qint32 lineIndex, Cut cut) const;
     // Whether the line's node writes into its parent's text (&INCPAR&, &ADDPARENTOK& ...).
     bool HasMarks() const { return marks_ != 0; }
     // Whether the text names a GPO by its path (&POL&) or by its GUID (&POLSHARE&).
@@ -212,14 +219,13 @@ private:
         qsizetype length = 0, pieces = 0;
         const QString* only = nullptr;  // the one piece that is not empty, when there is one
     };
-    void Replace(qint32 lineIndex, Cut cut, Replaced& out) const;
+    void Replace(qint32 lineIndex, Cut cut, Replaced& out, const std::vector<PolicyNameEntry>* names = nullptr) const;
     static void Append(QString& to, const Replacement& r);
     QString Compose(const Replaced& replaced, qsizetype room = 0) const;
     void Mark(QString& parent, const Replaced& replaced) const;
 
     std::vector<Piece> pieces_;
     bool prefixTaken_ = true;
-    bool lineAlone_ = true;
     bool namesPolicy_ = false, namesPolicyShare_ = false;
     int marks_ = 0;
 };
@@ -365,6 +371,9 @@ LineText ParameterOf(qint32 lineIndex, DisplayPlan::Cut cut);
 // The cache entry of an ASCII parameter's path, as ResolvePolicy finds it;
 // 0 when there is none (LogTreeNames.cpp).
 size_t CachedPolicyEntry(const LineText& text);
+// The cache entry of any parameter's path, as ResolvePolicy finds it,
+// without a lookup; 0 when there is none (LogTreeNames.cpp).
+size_t PolicyEntry(const QString& text);
 
 enum class Stretched { No, Filled, Stopped };
 // Whether a fill of n lines may take stretches, and the fill in stretches
@@ -384,4 +393,10 @@ struct NodeTextRules {
     };
     std::vector<Rule> rules;
     bool showTimes = false;
+    // The GPO names as they were when the fill ended (entries are only
+    // ever added, so a name's entry has the same place in both), for the
+    // texts that name a GPO by its path and are read after it; until then
+    // (namesKept false) those read take the names looked up so far.
+    std::vector<PolicyNameEntry> names;
+    bool namesKept = false;
 };

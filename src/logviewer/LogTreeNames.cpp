@@ -85,16 +85,35 @@ size_t CachedPolicyEntry(const LineText& text) {
 }
 }  // namespace logtree
 
-QString ResolvePolicy(const QString& text) {
-    if (const size_t e = CachedPolicyEntry(LineText(QStringView(text)))) return PolicyNameCache[e].DisplayName;
+namespace {
+// The path a GPO's text names, as the cache keeps it.
+QString PolicyPath(const QString& text) {
     QString p = text.toUpper().trimmed();
     const qsizetype at = p.indexOf(QLatin1String("LDAP://"));
     if (at >= 0) p = p.mid(at + 7);
     if (p.endsWith(u'>')) p.chop(1);
     if (p.startsWith(u'<')) p.remove(0, 1);
     if (!p.startsWith(QLatin1String("CN="))) p.prepend(QLatin1String("CN="));
+    return p;
+}
+size_t PathEntry(const QString& p) {
     for (size_t e = 1; e < PolicyNameCache.size(); ++e)
-        if (PolicyNameCache[e].Path == p) return PolicyNameCache[e].DisplayName;
+        if (PolicyNameCache[e].Path == p) return e;
+    return 0;
+}
+}  // namespace
+
+namespace logtree {
+size_t PolicyEntry(const QString& text) {
+    if (const size_t e = CachedPolicyEntry(LineText(QStringView(text)))) return e;
+    return PathEntry(PolicyPath(text));
+}
+}  // namespace logtree
+
+QString ResolvePolicy(const QString& text) {
+    if (const size_t e = CachedPolicyEntry(LineText(QStringView(text)))) return PolicyNameCache[e].DisplayName;
+    const QString p = PolicyPath(text);
+    if (const size_t e = PathEntry(p)) return PolicyNameCache[e].DisplayName;
     QString name = p;
     if (!DirectoryUnavailable && IsPlainDn(p)) {
         DirectoryObject rootDse;

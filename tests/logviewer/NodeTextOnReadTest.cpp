@@ -152,9 +152,12 @@ TEST(NodeTextOnRead, TheTextsReadAreTheFillsThroughTheTabAndThroughTheTree) {
             win.Fill(times);
             // The line nodes wait to be read, but those the fill read itself
             // (of lines 1, 2 and 5: a parent text looked for in them, or
-            // their marks), those naming a GPO (lines 9 to 12) and the run
-            // under the root, whose text the tree pane's width is fitted to.
-            EXPECT_EQ(Pending(LogTabs[0]), 7);
+            // their marks), those naming a GPO by its GUID (lines 10 and
+            // 12: by the names looked up before them) and the run under the
+            // root, whose text the tree pane's width is fitted to. A GPO
+            // named by its path (lines 9 and 11) is looked up in the fill
+            // and named when read.
+            EXPECT_EQ(Pending(LogTabs[0]), 9);
             const QStringList got = throughModel ? ModelTree(*win.w.TreeModels[0]) : TabTree(LogTabs[0]);
             EXPECT_EQ(got, Expected(times));
             EXPECT_EQ(Pending(LogTabs[0]), 0);
