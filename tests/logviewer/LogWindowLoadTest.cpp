@@ -7,6 +7,7 @@
 #include "TestWorld.h"
 #include "foundation/OKGeneral.h"
 #include "foundation/OptionCodes.h"
+#include "foundation/Reports.h"
 #include "logviewer/EnvLoadBackwards.h"
 #include "logviewer/EnvLoadFile.h"
 #include "logviewer/EnvLogFrm.h"
@@ -214,6 +215,69 @@ TEST(LogWindowLoad, TheListsKeysGoByWholeLines) {
     EXPECT_EQ(sideways->value(), 0);
     EXPECT_EQ(list->currentIndex(), list->model()->index(1, 3));
     EXPECT_EQ(w.SelectedRows(0), std::vector<qint32>{2});
+}
+
+TEST(LogWindowLoad, AllEntriesFindsSelectsAndPrintsAcrossTheWholeLog) {
+    // All Entries' rows are the log's lines: Find reaches the last of
+    // them, the row found is shown selected, a range is selected by Shift
+    // and a click, Page Down goes a screenful, and Print selected prints
+    // the rows selected with the columns as the list shows them.
+    const QString path = RunsLog("runs.log", 3, 400);
+    EnvLogFrm w;
+    LoadShown(w, path);
+    w.SSTab1->setCurrentIndex(4);
+    QApplication::processEvents();
+    LogListView* list = w.ListView1[4];
+    ASSERT_EQ(list->model()->rowCount(), 1200);
+    // (Its height: a click on the text column shows that column, sideways.)
+    const auto shownWhole = [&](int row) {
+        const QRect cell = list->visualRect(list->model()->index(row, 0));
+        return cell.top() >= 0 && cell.bottom() <= list->viewport()->rect().bottom();
+    };
+    w.Text1->setText("group policy HAS BEEN applied");
+    for (const int found : {400, 800, 1200}) {
+        QTest::mouseClick(w.FindCmd[found == 400 ? 0 : 1], Qt::LeftButton);
+        EXPECT_EQ(w.SelectedRows(4), std::vector<qint32>{found});
+        EXPECT_EQ(list->currentIndex().row(), found - 1);
+        EXPECT_TRUE(shownWhole(found - 1)) << found;
+    }
+    TheUiLogWindowLoadTest().AnswerMsgBox(vbOK, "Text not found");
+    QTest::mouseClick(w.FindCmd[1], Qt::LeftButton);
+    EXPECT_EQ(w.SelectedRows(4), std::vector<qint32>{1200});
+    EXPECT_EQ(list->indexAt(list->visualRect(list->model()->index(1199, 3)).center()).row(), 1199);
+
+    // Lines 1195 to 1198, from a click and a Shift+click on the text column.
+    const auto centre = [&](int row) { return list->visualRect(list->model()->index(row, 3)).center(); };
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(1194));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(1197));
+    EXPECT_EQ(w.SelectedRows(4), std::vector<qint32>({1195, 1196, 1197, 1198}));
+    QStringList report;
+    TheUiLogWindowLoadTest().AnswerModal(
+        [&](QDialog*) {
+            report = LineBuffer.mid(1, LineCount);
+            return 0;
+        },
+        "PrintMsgBox");
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    ASSERT_EQ(report.size(), 5);
+    EXPECT_EQ(report[0], "Time\tTime Diff\tHex\ttext");
+    for (int k = 1; k <= 4; ++k) {
+        const LogLine& line = LogLines[size_t(1194 + k)];
+        EXPECT_EQ(report[k], QStringList({line.Col(0), line.Col(1), line.Col(2), line.Col(3)}).join('\t'));
+    }
+
+    // Page Up and Down go by the rows in view; Home shows the first line at the top.
+    const int before = list->currentIndex().row();
+    QTest::keyClick(list, Qt::Key_PageUp);
+    const int page = before - list->currentIndex().row();
+    EXPECT_GT(page, 5);
+    EXPECT_TRUE(shownWhole(list->currentIndex().row()));
+    QTest::keyClick(list, Qt::Key_PageDown);
+    EXPECT_EQ(list->currentIndex().row(), before);
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->indexAt(QPoint(2, 2)).row(), 0);
+    EXPECT_EQ(w.SelectedRows(4), std::vector<qint32>{1});
+    EXPECT_TRUE(TheUiLogWindowLoadTest().AllAnswered());
 }
 
 TEST(LogWindowLoad, TheListsRowsAreAsTallAsTheirTextInTheListsFont) {
