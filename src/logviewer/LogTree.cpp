@@ -220,7 +220,9 @@ bool HoldsParentText(const QString& nodeText, const QString& parentText) {
     return false;
 }
 
-qint32 AddNode(LogTab& tab, qint32 parent, QString text, qint32 row, qint32 number) {
+// shared: where the fill keeps the text, as it stands, that the nodes given
+// it show (0 none yet).
+qint32 AddNode(LogTab& tab, qint32 parent, QString text, qint32 row, qint32 number, quint32* shared = nullptr) {
     const qint32 id = qint32(tab.Nodes.size());
     // Made in its place (a node a line); the children's lists are made when the fill ends.
     LogTreeNode& node = tab.Nodes.emplace_back();
@@ -228,7 +230,14 @@ qint32 AddNode(LogTab& tab, qint32 parent, QString text, qint32 row, qint32 numb
     node.TagRow = row;
     node.TagNumber = number;
     // (A node without a text takes no room for one.)
-    if (!text.isEmpty()) tab.EditNodeText(id) = std::move(text);
+    if (text.isEmpty()) return id;
+    if (!shared) {
+        tab.EditNodeText(id) = std::move(text);
+    } else if (*shared != 0) {
+        tab.ShowSharedText(id, *shared);
+    } else {
+        *shared = tab.SetSharedNodeText(id, std::move(text));
+    }
     return id;
 }
 
@@ -521,20 +530,25 @@ void TabFiller::Place(qint32 i) {
         const bool timed = options.ShowTimes && rule.Level != 0 && !timeDiff.trimmed().isEmpty();
         if (!rule.ParentText.isEmpty()) {
             const QString parentText = timed ? timeDiff + QStringLiteral(" - ") + rule.ParentText : rule.ParentText;
+            // (A parent text as it stands is one text for all its nodes.)
+            quint32* const shared = timed ? nullptr : &sharedTexts[size_t(r)];
             while (target >= currentLevel + 1) {
                 ++currentLevel;
+                const bool parentHere = currentLevel == target;
                 levelNodes[size_t(currentLevel)] =
-                    AddNode(tab, levelNodes[size_t(currentLevel - 1)],
-                            currentLevel == target ? parentText : kUnknownFull, row, currentLevel);
+                    AddNode(tab, levelNodes[size_t(currentLevel - 1)], parentHere ? parentText : kUnknownFull, row,
+                            currentLevel, parentHere ? shared : &sharedUnknownFull);
             }
             currentLevel = target;
             // The root cannot be replaced: a parent text at depth 0 hangs under it.
             if (target > 0 && !HoldsParentText(tab.NodeText(levelNodes[size_t(target)]), rule.ParentText))
-                levelNodes[size_t(target)] = AddNode(tab, levelNodes[size_t(target - 1)], parentText, row, target);
+                levelNodes[size_t(target)] =
+                    AddNode(tab, levelNodes[size_t(target - 1)], parentText, row, target, shared);
         }
         while (target >= currentLevel + 1) {
             ++currentLevel;
-            levelNodes[size_t(currentLevel)] = AddNode(tab, levelNodes[size_t(currentLevel - 1)], kUnknown, row, r);
+            levelNodes[size_t(currentLevel)] =
+                AddNode(tab, levelNodes[size_t(currentLevel - 1)], kUnknown, row, r, &sharedUnknown);
             tab.Nodes[size_t(levelNodes[size_t(currentLevel)])].TagIsRule = true;
         }
         currentLevel = target + 1;

@@ -34,8 +34,11 @@ private:
     // ""). A large log's tabs hold millions of nodes: a record is 16 bytes,
     // its place among its parent's children is found in the children's
     // list (LogTab::RowInParent), not kept in it.
-    mutable quint32 text_ : 30 = 0;
+    mutable quint32 text_ : 29 = 0;
     mutable quint32 textPending_ : 1 = 0;
+    // The text is one that other nodes show too (a rule's parent text as
+    // it stands): it is copied before it is written into.
+    mutable quint32 textShared_ : 1 = 0;
 
 public:
     // TagNumber is a rule index (line nodes and "Unknown" fillers), not a depth.
@@ -70,6 +73,20 @@ struct LogTab {
     // A line node whose text is to be made from its line (RowLine(TagRow))
     // and its rule (TagNumber) with TextRules when first read.
     void DeferNodeText(qint32 node) { Nodes[size_t(node)].textPending_ = true; }
+    // A text that other nodes will show too, as it stands (a rule's parent
+    // text): the node's, and where it is kept for them (ShowSharedText).
+    // Any node written into (EditNodeText) takes a copy of its own first.
+    quint32 SetSharedNodeText(qint32 node, QString text) {
+        LogTreeNode& n = Nodes[size_t(node)];
+        TextRoom(n) = std::move(text);
+        n.textShared_ = 1;
+        return n.text_;
+    }
+    void ShowSharedText(qint32 node, quint32 text) {
+        LogTreeNode& n = Nodes[size_t(node)];
+        n.text_ = text;
+        n.textShared_ = 1;
+    }
     // Whether the node's text is made (or was never left to be made).
     bool NodeTextMade(qint32 node) const { return !Nodes[size_t(node)].textPending_; }
     std::shared_ptr<const NodeTextRules> TextRules;
@@ -127,9 +144,11 @@ private:
     void MakeNodeText(const LogTreeNode& node, qsizetype room = 0) const;
     // The node's own text, made empty where it has none yet.
     QString& TextRoom(const LogTreeNode& node) const {
-        if (node.text_ == 0) {
+        if (node.text_ == 0 || node.textShared_) {
+            QString text = node.text_ == 0 ? QString() : texts_[size_t(node.text_)];
             node.text_ = quint32(texts_.size());
-            texts_.emplace_back();
+            node.textShared_ = 0;
+            texts_.push_back(std::move(text));
         }
         return texts_[size_t(node.text_)];
     }

@@ -348,7 +348,8 @@ struct TabFiller {
           prefTab(with.prefTab),
           filtered(with.filtered),
           // Room for the deepest rule with every class open, and its line node.
-          levelNodes(size_t(with.set.deepest + kMaxClassDepth + 2), 0) {}
+          levelNodes(size_t(with.set.deepest + kMaxClassDepth + 2), 0),
+          sharedTexts(with.set.rules.size(), 0) {}
     void Place(qint32 i);
 
     LogTab& tab;
@@ -358,6 +359,10 @@ struct TabFiller {
     TabFillShare* share;
     const bool prefTab, filtered;
     std::vector<qint32> levelNodes;
+    // Where each rule's parent text as it stands, and each filler's text,
+    // is kept for all the nodes that show it (0: none yet).
+    std::vector<quint32> sharedTexts;
+    quint32 sharedUnknownFull = 0, sharedUnknown = 0;
     int currentLevel = 0;
     ClassState classes;
     QString upper;

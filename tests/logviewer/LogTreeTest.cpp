@@ -46,6 +46,32 @@ TEST(ProcessTab, ParentsAndFillersAreMadeWhereTheRulesNeedThem) {
     EXPECT_EQ(LogTabs[0].RowTag(4), "2");
 }
 
+TEST(ProcessTab, ParentsOfOneTextKeepTheirOwnMarksAndEdits) {
+    // The parents a rule makes in every run show one text until one of
+    // them is written into: the marks of each run's lines, and a text
+    // rewritten afterwards, stay with their own node.
+    logtest::SetRules(
+        {{"Run start", 0, "", "Run"}, {"Item", 2, "Found list", "&INCPAR&Item"}, {"Note", 2, "Notes", "Note"}});
+    logtest::SetLines(
+        {"Run start", "Item a", "Item b", "Note 1", "Run start", "Item c", "Note 2", "Run start", "Note 3"});
+    Fill();
+    const QStringList filled = {"0 Root", "1 Run",   "2 Found list (Found 2)",
+                                "3 Item", "3 Item",  "2 Notes",
+                                "3 Note", "1 Run",   "2 Found list (Found 1)",
+                                "3 Item", "2 Notes", "3 Note",
+                                "1 Run",  "2 Notes", "3 Note"};
+    EXPECT_EQ(Tree(), filled);
+    LogTab& tab = LogTabs[0];
+    qint32 firstNotes = -1;
+    for (qint32 n = 0; n < qint32(tab.Nodes.size()) && firstNotes < 0; ++n)
+        if (tab.NodeText(n) == "Notes") firstNotes = n;
+    ASSERT_GT(firstNotes, 0);
+    tab.EditNodeText(firstNotes) += " (read)";
+    QStringList edited = filled;
+    edited[5] = "2 Notes (read)";
+    EXPECT_EQ(Tree(), edited);
+}
+
 TEST(ProcessTab, ALineMatchedByABucketRuleAndABucketZeroRuleGetsANodeForEach) {
     logtest::SetRules({{"", 0, "", "Any"}, {"Starting processing", 0, "", "Start"}, {"Short", 0, "", "Short"}});
     logtest::SetLines({"Starting processing now", "Short"});
