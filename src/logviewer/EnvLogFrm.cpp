@@ -421,22 +421,29 @@ QModelIndex LogListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
     const int rows = RowCount();
     if (!m || rows == 0) return {};
     const QModelIndex current = currentIndex();
+    // The first or last line, with or without Ctrl.
+    if (cursorAction == MoveHome || cursorAction == MoveEnd)
+        return m->index(cursorAction == MoveHome ? 0 : rows - 1, current.isValid() ? current.column() : 0, rootIndex());
     // Without a current cell, a key goes to the first line's first column shown.
-    int column = current.isValid() ? current.column() : header_->logicalIndex(0);
-    for (int v = 0; column >= 0 && header_->isSectionHidden(column) && v < header_->count(); ++v)
-        column = header_->logicalIndex(v);
-    if (!current.isValid()) return m->index(0, std::max(column, 0), rootIndex());
+    if (!current.isValid()) {
+        int v = 0;
+        while (v + 1 < header_->count() && header_->isSectionHidden(header_->logicalIndex(v))) ++v;
+        return m->index(0, std::max(header_->logicalIndex(v), 0), rootIndex());
+    }
+    const int column = current.column();
     int row = current.row();
+    // A page goes to the line a viewport's height above the current line's
+    // top, or below its bottom, as a table's does.
+    const qint64 top = qint64(row) * rowHeight_, height = viewport()->height();
     switch (cursorAction) {
         case MoveUp:
         case MovePrevious: --row; break;
         case MoveDown:
         case MoveNext: ++row; break;
-        case MovePageUp: row -= RowsInView(); break;
-        case MovePageDown: row += RowsInView(); break;
-        // The first or last line, with or without Ctrl.
-        case MoveHome: row = 0; break;
-        case MoveEnd: row = rows - 1; break;
+        case MovePageUp: row = top - height < 0 ? 0 : int((top - height) / rowHeight_); break;
+        case MovePageDown: row = int(std::min<qint64>(rows - 1, (top + rowHeight_ - 1 + height) / rowHeight_)); break;
+        case MoveHome:
+        case MoveEnd: break;
         case MoveLeft:
         case MoveRight: {
             // Whole lines are selected: the arrows show more of them sideways.
@@ -531,13 +538,23 @@ void LogListView::updateGeometries() {
     const QRect rows = viewport()->geometry();
     header_->setGeometry(rows.left(), rows.top() - headerHeight, rows.width(), headerHeight);
     QMetaObject::invokeMethod(header_, "updateGeometries");
-    // Sideways by pixels over the columns' width, down by whole rows.
+    // Sideways by pixels over the columns' width, a step a share of the
+    // columns the viewport holds whole from the right, as a table steps;
+    // down by whole rows.
+    int columnsInView = 0;
+    for (int v = header_->count() - 1, width = 0; v >= 0; --v) {
+        const int c = header_->logicalIndex(v);
+        if (header_->isSectionHidden(c)) continue;
+        width += header_->sectionSize(c);
+        if (width > rows.width()) break;
+        ++columnsInView;
+    }
     QScrollBar* sideways = horizontalScrollBar();
-    sideways->setSingleStep(std::max(1, header_->defaultSectionSize() / 5));
+    sideways->setSingleStep(std::max(rows.width() / (std::max(columnsInView, 1) + 1), 2));
     sideways->setPageStep(rows.width());
     sideways->setRange(0, std::max(0, header_->length() - rows.width()));
     QScrollBar* down = verticalScrollBar();
-    const int shown = RowsInView();
+    const int shown = std::max(1, std::min(RowsInView(), RowCount()));
     down->setSingleStep(1);
     down->setPageStep(shown);
     down->setRange(0, std::max(0, RowCount() - shown));

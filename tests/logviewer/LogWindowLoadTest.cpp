@@ -271,6 +271,8 @@ TEST(LogWindowLoad, AllEntriesFindsSelectsAndPrintsAcrossTheWholeLog) {
     QTest::keyClick(list, Qt::Key_PageUp);
     const int page = before - list->currentIndex().row();
     EXPECT_GT(page, 5);
+    // (As a table's page: to the line a viewport's height above.)
+    EXPECT_EQ(page, (list->viewport()->height() + list->rowHeight(0) - 1) / list->rowHeight(0));
     EXPECT_TRUE(shownWhole(list->currentIndex().row()));
     QTest::keyClick(list, Qt::Key_PageDown);
     EXPECT_EQ(list->currentIndex().row(), before);
