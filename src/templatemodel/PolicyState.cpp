@@ -528,15 +528,14 @@ void AuditRows::reserve(size_t rows) {
 // ones as the row before (its key, the name a deletion row follows, the
 // value of a list). Only that row's text is looked at, so every row costs
 // the same.
-template <class Text>
-quint32 AuditRows::Take(Text&& text, quint32 Row::*field) {
+quint32 AuditRows::Text(QString&& text, quint32 Row::*field) {
     if (text.isNull()) return 0;
     if (!rows_.empty()) {
         const quint32 t = rows_.back().*field;
         const QString& held = texts_[t];
         if (t != 0 && held.size() == text.size() && held.constData() == text.constData()) return t;
     }
-    texts_.push_back(std::forward<Text>(text));
+    texts_.push_back(std::move(text));
     return quint32(texts_.size() - 1);
 }
 
@@ -552,37 +551,23 @@ quint32 AuditRows::SharedOf(const Shared& s) {
     return quint32(shared_.size() - 1);
 }
 
-void AuditRows::Push(Row r, const ManagedKey& like) {
+void AuditRows::Add(const ManagedKey& like, QString key, QString name, QString value, bool active) {
+    Row r;
+    r.key = Text(std::move(key), &Row::key);
+    r.name = Text(std::move(name), &Row::name);
+    r.value = Text(std::move(value), &Row::value);
     r.shared = rows_.empty() ? 0 : SharedOf({like.Class, like.Policy, like.Category, like.GPOIndex, like.OwnerFile});
     r.which = like.Which;
     r.type = like.ValueType;
-    rows_.push_back(r);
-}
-
-void AuditRows::Add(const ManagedKey& like, const QString& key, const QString& name, const QString& value,
-                    bool active) {
-    Row r;
-    r.key = Take(key, &Row::key);
-    r.name = Take(name, &Row::name);
-    r.value = Take(value, &Row::value);
     r.active = active;
-    Push(r, like);
-}
-
-void AuditRows::Add(ManagedKey&& row) {
-    Row r;
-    r.key = Take(std::move(row.Key), &Row::key);
-    r.name = Take(std::move(row.ValueName), &Row::name);
-    r.value = Take(std::move(row.Value), &Row::value);
-    r.active = row.Active;
-    Push(r, row);
+    rows_.push_back(r);
 }
 
 void AuditRows::PushRowOf(const AuditRows& from, size_t i) {
     Row r = from.rows_[i];
-    r.key = Take(from.texts_[r.key], &Row::key);
-    r.name = Take(from.texts_[r.name], &Row::name);
-    r.value = Take(from.texts_[r.value], &Row::value);
+    r.key = Text(QString(from.texts_[r.key]), &Row::key);
+    r.name = Text(QString(from.texts_[r.name]), &Row::name);
+    r.value = Text(QString(from.texts_[r.value]), &Row::value);
     r.shared = SharedOf(from.shared_[r.shared]);
     rows_.push_back(r);
 }
@@ -681,8 +666,7 @@ bool CheckValue(const QString& key, const QString& valueName, const QString& val
             MarkFileActive(owner);
         return true;
     }
-    record.Active = false;
-    ManagedKeys.Add(std::move(record));
+    ManagedKeys.Add(record, std::move(record.Key), std::move(record.ValueName), std::move(record.Value), false);
     return false;
 }
 

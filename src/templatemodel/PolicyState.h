@@ -78,9 +78,7 @@ public:
     void assign(size_t count, const ManagedKey& row);
     void push_back(const ManagedKey& row);
     // A row like the given one with these texts.
-    void Add(const ManagedKey& like, const QString& key, const QString& name, const QString& value, bool active);
-    // The row, its texts moved in where the list takes them.
-    void Add(ManagedKey&& row);
+    void Add(const ManagedKey& like, QString key, QString name, QString value, bool active);
     // Row i of another list.
     void PushRowOf(const AuditRows& from, size_t i);
     void reserve(size_t rows);
@@ -97,9 +95,7 @@ private:
         RowClass cls;
         qint32 policy = 0, category = 0, gpo = 0, owner = 0;
     };
-    template <class Text>
-    quint32 Take(Text&& text, quint32 Row::*field);
-    void Push(Row row, const ManagedKey& like);
+    quint32 Text(QString&& text, quint32 Row::*field);
     quint32 SharedOf(const Shared& shared);
     std::vector<Row> rows_;
     std::vector<Shared> shared_;
