@@ -288,7 +288,7 @@ public:
     KeepAuditLists& operator=(const KeepAuditLists&) = delete;
 
 private:
-    AuditRows keys_, paths_;
+    std::vector<ManagedKey> keys_, paths_;
 };
 }  // namespace
 
@@ -325,7 +325,9 @@ void AuditErrors::Delete_Click(int index) {
 void AuditErrors::RebuildScreen(int slot, bool recompute) {
     ZMainScreen& main = keys_.Main();
     const qint32 policy = RefPolicy[size_t(slot)];
-    for (auto* list : {&ManagedKeys, &ManagedKeyPaths}) list->ForgetPolicy(policy);
+    for (auto* list : {&ManagedKeys, &ManagedKeyPaths})
+        for (size_t i = 1; i < list->size(); ++i)
+            if ((*list)[i].Policy == policy) (*list)[i].Policy = -1;
     if (recompute)
         CalcPolicyStateForNode(*main.TreeHost, main.SelectedNode, main.PolicySelected,
                                GetNodeCategoryPath(main.TreeHost->NodeKey(main.SelectedNode)));

@@ -482,96 +482,6 @@ bool RowClass::IsMachine() const {
     return *this == machine;
 }
 
-ManagedKey AuditRows::operator[](size_t i) const {
-    const Row& r = rows_[i];
-    const Shared& s = shared_[r.shared];
-    ManagedKey k;
-    k.Key = texts_[r.key];
-    k.ValueName = texts_[r.name];
-    k.Value = texts_[r.value];
-    k.Class = s.cls;
-    k.Which = r.which;
-    k.Policy = s.policy;
-    k.Category = s.category;
-    k.GPOIndex = s.gpo;
-    k.OwnerFile = s.owner;
-    k.ValueType = r.type;
-    k.Active = r.active;
-    return k;
-}
-
-void AuditRows::ForgetPolicy(qint32 policy) {
-    // Element 0 stands for row 0 alone, which no audit reads.
-    for (size_t s = 1; s < shared_.size(); ++s)
-        if (shared_[s].policy == policy) shared_[s].policy = -1;
-}
-
-void AuditRows::assign(size_t count, const ManagedKey& row) {
-    rows_.clear();
-    shared_.clear();
-    texts_.resize(1);
-    for (size_t n = 0; n < count; ++n) {
-        if (n == 0) shared_.push_back({row.Class, row.Policy, row.Category, row.GPOIndex, row.OwnerFile});
-        Add(row, row.Key, row.ValueName, row.Value, row.Active);
-    }
-}
-
-void AuditRows::push_back(const ManagedKey& row) { Add(row, row.Key, row.ValueName, row.Value, row.Active); }
-
-void AuditRows::reserve(size_t rows) {
-    rows_.reserve(rows);
-    texts_.reserve(rows);
-}
-
-// A text taken already, found by its characters' place: the rows of a
-// policy take their texts from a few strings of the model, mostly the same
-// ones as the row before (its key, the name a deletion row follows, the
-// value of a list). Only that row's text is looked at, so every row costs
-// the same.
-quint32 AuditRows::Text(QString&& text, quint32 Row::*field) {
-    if (text.isNull()) return 0;
-    if (!rows_.empty()) {
-        const quint32 t = rows_.back().*field;
-        const QString& held = texts_[t];
-        if (t != 0 && held.size() == text.size() && held.constData() == text.constData()) return t;
-    }
-    texts_.push_back(std::move(text));
-    return quint32(texts_.size() - 1);
-}
-
-quint32 AuditRows::SharedOf(const Shared& s) {
-    // Rows from 1 never share element 0, which row 0 keeps for itself.
-    if (shared_.size() > 1) {
-        const Shared& last = shared_.back();
-        if (last.cls == s.cls && last.policy == s.policy && last.category == s.category && last.gpo == s.gpo &&
-            last.owner == s.owner)
-            return quint32(shared_.size() - 1);
-    }
-    shared_.push_back(s);
-    return quint32(shared_.size() - 1);
-}
-
-void AuditRows::Add(const ManagedKey& like, QString key, QString name, QString value, bool active) {
-    Row r;
-    r.key = Text(std::move(key), &Row::key);
-    r.name = Text(std::move(name), &Row::name);
-    r.value = Text(std::move(value), &Row::value);
-    r.shared = rows_.empty() ? 0 : SharedOf({like.Class, like.Policy, like.Category, like.GPOIndex, like.OwnerFile});
-    r.which = like.Which;
-    r.type = like.ValueType;
-    r.active = active;
-    rows_.push_back(r);
-}
-
-void AuditRows::PushRowOf(const AuditRows& from, size_t i) {
-    Row r = from.rows_[i];
-    r.key = Text(QString(from.texts_[r.key]), &Row::key);
-    r.name = Text(QString(from.texts_[r.name]), &Row::name);
-    r.value = Text(QString(from.texts_[r.value]), &Row::value);
-    r.shared = SharedOf(from.shared_[r.shared]);
-    rows_.push_back(r);
-}
-
 void EmptyActiveSettings() {
     ActiveSettings.assign(1, ActiveSetting{});
     ActiveSettingsStart = 1;
@@ -593,7 +503,18 @@ bool MatchSetting(const ManagedKey& record, qint32 setting) {
     }
     FoundSetting(record.Policy, setting);
     // The row names what was found: the setting's own name and value.
-    ManagedKeys.Add(record, record.Key, s.Setting.Name, s.Setting.Value, true);
+    ManagedKey& row = ManagedKeys.emplace_back();
+    row.Key = record.Key;
+    row.ValueName = s.Setting.Name;
+    row.Value = s.Setting.Value;
+    row.Class = record.Class;
+    row.Which = record.Which;
+    row.Policy = record.Policy;
+    row.Category = record.Category;
+    row.GPOIndex = record.GPOIndex;
+    row.OwnerFile = record.OwnerFile;
+    row.ValueType = record.ValueType;
+    row.Active = true;
     return true;
 }
 
@@ -666,7 +587,8 @@ bool CheckValue(const QString& key, const QString& valueName, const QString& val
             MarkFileActive(owner);
         return true;
     }
-    ManagedKeys.Add(record, std::move(record.Key), std::move(record.ValueName), std::move(record.Value), false);
+    record.Active = false;
+    ManagedKeys.push_back(std::move(record));
     return false;
 }
 
@@ -886,10 +808,10 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
     // written; a policy checks few keys, so a short list beats a hash.
     const size_t firstPath = ManagedKeyPaths.size();
     for (size_t r = firstRow; r < ManagedKeys.size(); ++r) {
-        const QString& key = ManagedKeys.KeyOf(r);
+        const QString& key = ManagedKeys[r].Key;
         bool seen = false;
-        for (size_t k = firstPath; k < ManagedKeyPaths.size() && !seen; ++k) seen = ManagedKeyPaths.KeyOf(k) == key;
-        if (!seen) ManagedKeyPaths.PushRowOf(ManagedKeys, r);
+        for (size_t k = firstPath; k < ManagedKeyPaths.size() && !seen; ++k) seen = ManagedKeyPaths[k].Key == key;
+        if (!seen) ManagedKeyPaths.push_back(ManagedKeys[r]);
     }
 }
 

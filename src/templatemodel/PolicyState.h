@@ -58,50 +58,6 @@ struct ManagedKey {
     bool Active = false;
 };
 
-// The rows of an audit list, from 1 (element 0 holds no row), read as
-// ManagedKey values. A row is kept as a few numbers: its texts are places
-// in a list of texts the list holds (a text the row before holds is not
-// held again), and what the rows of one policy share is held once. Rows
-// of three strings of their own came to more memory than the template
-// model and the settings they were made from, and pushed those out of the
-// cache as the policies grew.
-class AuditRows {
-public:
-    AuditRows() : rows_(1), shared_(1), texts_(1) {}
-    size_t size() const { return rows_.size(); }
-    // The row as a ManagedKey: its texts shared, not copied.
-    ManagedKey operator[](size_t i) const;
-    const QString& KeyOf(size_t i) const { return texts_[rows_[i].key]; }
-    // Every row of the policy marked as belonging to none (-1).
-    void ForgetPolicy(qint32 policy);
-    // count rows like row, the first of them element 0.
-    void assign(size_t count, const ManagedKey& row);
-    void push_back(const ManagedKey& row);
-    // A row like the given one with these texts.
-    void Add(const ManagedKey& like, QString key, QString name, QString value, bool active);
-    // Row i of another list.
-    void PushRowOf(const AuditRows& from, size_t i);
-    void reserve(size_t rows);
-
-private:
-    struct Row {
-        quint32 key = 0, name = 0, value = 0;
-        quint32 shared = 0;
-        qint32 which = 0;
-        short type = 0;
-        bool active = false;
-    };
-    struct Shared {
-        RowClass cls;
-        qint32 policy = 0, category = 0, gpo = 0, owner = 0;
-    };
-    quint32 Text(QString&& text, quint32 Row::*field);
-    quint32 SharedOf(const Shared& shared);
-    std::vector<Row> rows_;
-    std::vector<Shared> shared_;
-    std::vector<QString> texts_;  // element 0: the null text
-};
-
 // What a check looked for (ManagedKey::Which).
 enum ManagedKeyWhich : qint32 {
     WhichPolicyOn = 3,
@@ -133,8 +89,8 @@ inline bool ActiveIndexLinear = false;
 // The key of the policy being computed.
 inline QString CurrentPolicyKey;
 // Rows of the audits, from 1; they only grow here.
-inline AuditRows ManagedKeys;
-inline AuditRows ManagedKeyPaths;
+inline std::vector<ManagedKey> ManagedKeys(1);
+inline std::vector<ManagedKey> ManagedKeyPaths(1);
 // Set when a matched setting is the one the settings viewer opened the
 // templates from (ViewViaADMSettingIndex).
 inline qint32 TargetPolicy = 0;

@@ -84,7 +84,7 @@ TEST(DuplicateCheck, PairsTheEntriesOfOneValueOfOneClassUnderTwoPolicies) {
     };
     for (const Case& c : cases) {
         ManagedKeyPaths.assign(1, ManagedKey());
-        for (const ManagedKey& k : c.entries) ManagedKeyPaths.push_back(k);
+        ManagedKeyPaths.insert(ManagedKeyPaths.end(), c.entries.begin(), c.entries.end());
         QSet<DuplicateRowId> taken;
         std::vector<std::pair<size_t, size_t>> got;
         for (const DuplicatePair& p : FindDuplicatePairs(taken)) got.emplace_back(p.Earlier, p.Later);

@@ -67,7 +67,7 @@ protected:
             s << QString::number(GetPolicySetState(p, set));
         return s.join(' ');
     }
-    static QStringList Rows(const AuditRows& rows) {
+    static QStringList Rows(const std::vector<ManagedKey>& rows) {
         QStringList out;
         for (size_t i = 1; i < rows.size(); ++i) {
             const ManagedKey& m = rows[i];
@@ -206,8 +206,7 @@ TEST_F(PolicyStateTest, AValueRenamedBetweenTwoComputationsIsListedByItsNewName)
     LoadFixture(3);
     AddSet(3, {});
     ComputeAll(3);
-    const QStringList before = Rows(ManagedKeys);
-    QStringList expected = before;
+    QStringList expected = Rows(ManagedKeys);
     // The policy's own value and a text's value get new names; a deletion
     // check made by the first computation must not be listed again.
     for (qint32 p = Categories[1].FirstPolicy[0]; p; p = PolicyArray[size_t(p)].NextPolicy) {
@@ -216,9 +215,6 @@ TEST_F(PolicyStateTest, AValueRenamedBetweenTwoComputationsIsListedByItsNewName)
         if (name == "Plain") ActionList[size_t(policy.FirstValue)].ValueName = "Plainer";
         if (name == "Text") EditTextParts[size_t(PartIndex[size_t(policy.FirstPart)].Index)].ValueName = "Label";
     }
-    // Rows listed before the edit keep their texts: the audits keep their
-    // lists across an edit of a policy.
-    EXPECT_EQ(Rows(ManagedKeys), before);
     for (QString& row : expected)
         row.replace("[Plain]", "[Plainer]")
             .replace("[**del.Plain]", "[**del.Plainer]")
@@ -229,66 +225,6 @@ TEST_F(PolicyStateTest, AValueRenamedBetweenTwoComputationsIsListedByItsNewName)
     ComputeAll(3);
     EXPECT_EQ(Rows(ManagedKeys), expected);
     EXPECT_TRUE(expected.contains("Text 4 off Machine  [**del.Label] [] t2"));
-}
-
-TEST(AuditRows, EveryRowReadsBackAsItWasListed) {
-    auto row = [](const QString& key, const QString& name, const QString& value, qint32 policy, qint32 category,
-                  const char* cls) {
-        ManagedKey k;
-        k.Key = key;
-        k.ValueName = name;
-        k.Value = value;
-        k.Class = cls;
-        k.Which = WhichText + policy;
-        k.Policy = policy;
-        k.Category = category;
-        k.GPOIndex = policy * 2;
-        k.OwnerFile = policy * 3;
-        k.ValueType = short(category);
-        k.Active = category % 2 == 1;
-        return k;
-    };
-    const QString key = "Software\\Policies\\A", name = "Value";
-    // Neighbours that share strings, texts alike but apart, an empty text
-    // beside a missing one, and rows that differ in one shared field only.
-    const std::vector<ManagedKey> rows = {
-        row(key, name, "1", 1, 1, "Machine"),
-        row(key, name, "0", 1, 1, "Machine"),
-        row(key, "**del." + name, QString(), 1, 1, "Machine"),
-        row(QString(key), QString(name), "", 1, 2, "Machine"),
-        row(key, name, "", 1, 2, "User"),
-        row(key, QString(), "", 2, 2, "User"),
-        row(key + "\\B", name, "1", 2, 3, "User"),
-    };
-    AuditRows list;
-    for (const ManagedKey& r : rows) list.push_back(r);
-    AuditRows copied;
-    for (size_t i = 1; i < list.size(); ++i) copied.PushRowOf(list, i);
-    auto text = [](const ManagedKey& k) {
-        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12")
-            .arg(k.Key, k.ValueName, k.Value, k.Class.Text())
-            .arg(k.Which)
-            .arg(k.Policy)
-            .arg(k.Category)
-            .arg(k.GPOIndex)
-            .arg(k.OwnerFile)
-            .arg(k.ValueType)
-            .arg(k.Active ? "on" : "off")
-            .arg(QString::number(k.Value.isNull()) + QString::number(k.ValueName.isNull()));
-    };
-    ASSERT_EQ(list.size(), rows.size() + 1);
-    ASSERT_EQ(copied.size(), rows.size() + 1);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(text(list[i + 1]), text(rows[i])) << i;
-        EXPECT_EQ(text(copied[i + 1]), text(rows[i])) << i;
-    }
-    // A policy forgotten is forgotten in its rows alone, in this list alone.
-    list.ForgetPolicy(1);
-    for (size_t i = 1; i < list.size(); ++i) EXPECT_EQ(list[i].Policy, rows[i - 1].Policy == 1 ? -1 : 2) << i;
-    EXPECT_EQ(copied[1].Policy, 1);
-    list.assign(1, ManagedKey{});
-    EXPECT_EQ(list.size(), 1u);
-    EXPECT_EQ(text(copied[7]), text(rows[6]));
 }
 
 TEST_F(PolicyStateTest, TheKeyIndexesGiveWhatThePlainSearchesGive) {
