@@ -206,7 +206,8 @@ TEST_F(PolicyStateTest, AValueRenamedBetweenTwoComputationsIsListedByItsNewName)
     LoadFixture(3);
     AddSet(3, {});
     ComputeAll(3);
-    QStringList expected = Rows(ManagedKeys);
+    const QStringList before = Rows(ManagedKeys);
+    QStringList expected = before;
     // The policy's own value and a text's value get new names; a deletion
     // check made by the first computation must not be listed again.
     for (qint32 p = Categories[1].FirstPolicy[0]; p; p = PolicyArray[size_t(p)].NextPolicy) {
@@ -215,6 +216,9 @@ TEST_F(PolicyStateTest, AValueRenamedBetweenTwoComputationsIsListedByItsNewName)
         if (name == "Plain") ActionList[size_t(policy.FirstValue)].ValueName = "Plainer";
         if (name == "Text") EditTextParts[size_t(PartIndex[size_t(policy.FirstPart)].Index)].ValueName = "Label";
     }
+    // Rows listed before the edit keep their texts: the audits keep their
+    // lists across an edit of a policy.
+    EXPECT_EQ(Rows(ManagedKeys), before);
     for (QString& row : expected)
         row.replace("[Plain]", "[Plainer]")
             .replace("[**del.Plain]", "[**del.Plainer]")
