@@ -19,6 +19,7 @@
 #include "admx/ADMXErrors.h"
 #include "admx/ADMXLoad.h"
 #include "platform/Env.h"
+#include "platform/HeapPages.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedUi.h"
 #include "runstate/StartupState.h"
@@ -117,6 +118,8 @@ int Load(const QString& root, int loads) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The load as the program makes it: with the heap the program's own start gives it.
+    StartWithHugeHeapPages(argv);
     if (argc < 3 || (qstrcmp(argv[1], "make") != 0 && qstrcmp(argv[1], "load") != 0)) {
         std::fprintf(stderr, "usage: admx_store make <root> [scale] | admx_store load <root> [loads]\n");
         return 2;

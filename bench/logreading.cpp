@@ -27,6 +27,7 @@
 #include "logviewer/LogTree.h"
 #include "logviewer/PreferenceLogs.h"
 #include "logviewer/ReadBackwardsMod.h"
+#include "platform/HeapPages.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/ScriptedUi.h"
@@ -714,6 +715,9 @@ BENCHMARK(BM_MatchAndFill)
     ->Iterations(1);
 
 int main(int argc, char** argv) {
+    // A whole-process read and parse starts as the program does, with the
+    // heap the program's own start gives it.
+    if (!qEnvironmentVariableIsEmpty("OLTRANE_BENCH_LOG")) StartWithHugeHeapPages(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // A world and TEMP of the run's own: the user's rule files, settings and
     // world play no part in the figures.

@@ -1,6 +1,7 @@
 // The program: one QApplication, the Qt Ui, the wiring of the subsystems,
 // then the start-up form, which opens the chosen edition's first window.
 #include "app/Wiring.h"
+#include "platform/HeapPages.h"
 #include "platform/Paths.h"
 #include "platform/QtUi.h"
 #include "platform/Ui.h"
@@ -10,6 +11,8 @@
 #include <QStringList>
 
 int main(int argc, char** argv) {
+    // First of all, while nothing is allocated that a new start would lose.
+    StartWithHugeHeapPages(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(ProgramTitle);
     SetUi(MakeQtUi());

@@ -1,0 +1,87 @@
+#include "platform/HeapPages.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <gnu/libc-version.h>
+#include <unistd.h>
+
+namespace {
+// Set in the environment of the program started again: that it was, and
+// the GLIBC_TUNABLES it had before (absent when it had none).
+constexpr const char* kRestarted = "OLTRANE_HEAP_PAGES_RESTARTED";
+constexpr const char* kTunablesBefore = "OLTRANE_TUNABLES_BEFORE";
+
+// The chosen word of a kernel setting written "always [madvise] never".
+std::string_view Chosen(std::string_view text) {
+    const auto open = text.find('[');
+    const auto close = text.find(']', open == std::string_view::npos ? 0 : open);
+    if (open == std::string_view::npos || close == std::string_view::npos) return {};
+    return text.substr(open + 1, close - open - 1);
+}
+
+bool AtLeast235(std::string_view version) {
+    int major = 0, minor = 0;
+    if (std::sscanf(std::string(version).c_str(), "%d.%d", &major, &minor) != 2) return false;
+    return major > 2 || (major == 2 && minor >= 35);
+}
+
+bool NamesHugeHeap(std::string_view tunables) {
+    // Settings are "name=value" joined by ':'.
+    for (size_t from = 0; from <= tunables.size();) {
+        const size_t end = std::min(tunables.find(':', from), tunables.size());
+        const std::string_view setting = tunables.substr(from, end - from);
+        if (setting.substr(0, setting.find('=')) == HugeHeapTunable) return true;
+        from = end + 1;
+    }
+    return false;
+}
+}  // namespace
+
+HeapPagesStart PlanHeapPages(std::string_view thpEnabled, std::string_view glibcVersion, const char* tunables,
+                             const char* preload, bool restarted) {
+    HeapPagesStart plan;
+    if (restarted || Chosen(thpEnabled) != "madvise" || !AtLeast235(glibcVersion)) return plan;
+    if (preload && *preload) return plan;
+    const std::string_view before = tunables ? std::string_view(tunables) : std::string_view();
+    if (NamesHugeHeap(before)) return plan;
+    plan.restart = true;
+    plan.tunables = std::string(before);
+    if (!plan.tunables.empty()) plan.tunables += ':';
+    plan.tunables += HugeHeapTunable;
+    plan.tunables += "=1";
+    return plan;
+}
+
+void StartWithHugeHeapPages(char** argv) {
+    if (std::getenv(kRestarted)) {
+        ::unsetenv(kRestarted);
+        if (const char* before = std::getenv(kTunablesBefore)) {
+            ::setenv("GLIBC_TUNABLES", before, 1);
+            ::unsetenv(kTunablesBefore);
+        } else {
+            ::unsetenv("GLIBC_TUNABLES");
+        }
+        return;
+    }
+    std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+    const std::string thp((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    const HeapPagesStart plan = PlanHeapPages(thp, gnu_get_libc_version(), tunables, std::getenv("LD_PRELOAD"), false);
+    if (!plan.restart || !argv || !argv[0]) return;
+    if (tunables) ::setenv(kTunablesBefore, tunables, 1);
+    ::setenv(kRestarted, "1", 1);
+    ::setenv("GLIBC_TUNABLES", plan.tunables.c_str(), 1);
+    ::execv("/proc/self/exe", argv);
+    // The new start failed: go on as started, the environment as it was.
+    ::unsetenv(kRestarted);
+    if (tunables) {
+        ::setenv("GLIBC_TUNABLES", std::getenv(kTunablesBefore), 1);
+        ::unsetenv(kTunablesBefore);
+    } else {
+        ::unsetenv("GLIBC_TUNABLES");
+    }
+}

@@ -1,0 +1,132 @@
+// The program's start with huge pages for its heap: when it starts itself
+// again, that the new start has them, and that what it leaves in the
+// environment of the programs it starts is what the user gave.
+#include "platform/HeapPages.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gnu/libc-version.h>
+
+namespace {
+struct PlanCase {
+    const char* name;
+    const char* thp;
+    const char* glibc;
+    const char* tunables;
+    const char* preload;
+    bool restarted;
+    bool restart;
+    const char* newTunables;
+};
+
+const PlanCase kPlans[] = {
+    {"on request, nothing set", "always [madvise] never\n", "2.36", nullptr, nullptr, false, true,
+     "glibc.malloc.hugetlb=1"},
+    {"the user's other settings kept first", "always [madvise] never", "2.36", "glibc.malloc.check=0", nullptr, false,
+     true, "glibc.malloc.check=0:glibc.malloc.hugetlb=1"},
+    {"an empty GLIBC_TUNABLES", "always [madvise] never", "2.40", "", nullptr, false, true, "glibc.malloc.hugetlb=1"},
+    {"the user's own choice", "always [madvise] never", "2.36", "glibc.malloc.hugetlb=0", nullptr, false, false, ""},
+    {"the user's choice among others", "always [madvise] never", "2.36", "glibc.malloc.check=0:glibc.malloc.hugetlb=2",
+     nullptr, false, false, ""},
+    {"a longer name is another setting", "always [madvise] never", "2.36", "glibc.malloc.hugetlbx=1", nullptr, false,
+     true, "glibc.malloc.hugetlbx=1:glibc.malloc.hugetlb=1"},
+    {"always: the heap has them already", "[always] madvise never", "2.36", nullptr, nullptr, false, false, ""},
+    {"never", "always madvise [never]", "2.36", nullptr, nullptr, false, false, ""},
+    {"no such kernel setting", "", "2.36", nullptr, nullptr, false, false, ""},
+    {"a C library without the setting", "always [madvise] never", "2.34", nullptr, nullptr, false, false, ""},
+    {"a later major version", "always [madvise] never", "3.0", nullptr, nullptr, false, true, "glibc.malloc.hugetlb=1"},
+    {"a tool preloaded", "always [madvise] never", "2.36", nullptr, "/usr/lib/vgpreload.so", false, false, ""},
+    {"an empty LD_PRELOAD", "always [madvise] never", "2.36", nullptr, "", false, true, "glibc.malloc.hugetlb=1"},
+    {"already started again", "always [madvise] never", "2.36", nullptr, nullptr, true, false, ""},
+};
+
+struct ProbeRun {
+    int entered = 0;
+    QString tunables;
+    bool huge = false;
+    bool left = true;
+};
+
+ProbeRun RunProbe(const QProcessEnvironment& env) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(HEAP_PAGES_PROBE), {});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    ProbeRun run;
+    for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n')) {
+        const QString value = line.section('=', 1);
+        if (line.startsWith("entered=")) run.entered = value.toInt();
+        if (line.startsWith("tunables=")) run.tunables = value;
+        if (line.startsWith("huge=")) run.huge = value == "1";
+        if (line.startsWith("left=")) run.left = value == "1";
+    }
+    return run;
+}
+
+// What this machine's kernel and C library give.
+bool MachineGivesHugePagesOnRequest() {
+    QFile f("/sys/kernel/mm/transparent_hugepage/enabled");
+    const QByteArray text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return PlanHeapPages(text.toStdString(), gnu_get_libc_version(), nullptr, nullptr, false).restart;
+}
+
+QProcessEnvironment CleanEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"GLIBC_TUNABLES", "LD_PRELOAD", "PROBE_ENTERED", "OLTRANE_HEAP_PAGES_RESTARTED", "OLTRANE_TUNABLES_BEFORE"})
+        env.remove(name);
+    return env;
+}
+}  // namespace
+
+TEST(HeapPages, TheStartIsPlannedFromTheKernelTheLibraryAndTheEnvironment) {
+    for (const PlanCase& c : kPlans) {
+        SCOPED_TRACE(c.name);
+        const HeapPagesStart plan = PlanHeapPages(c.thp, c.glibc, c.tunables, c.preload, c.restarted);
+        EXPECT_EQ(plan.restart, c.restart);
+        if (c.restart) {
+            EXPECT_EQ(plan.tunables, c.newTunables);
+        }
+    }
+}
+
+TEST(HeapPages, TheProgramStartedAgainHasHugePagesAndLeavesTheEnvironmentAsGiven) {
+    const bool given = MachineGivesHugePagesOnRequest();
+    {
+        SCOPED_TRACE("nothing set");
+        const ProbeRun run = RunProbe(CleanEnvironment());
+        EXPECT_EQ(run.entered, given ? 2 : 1);
+        EXPECT_EQ(run.tunables, "(unset)");
+        EXPECT_FALSE(run.left);
+        if (given) {
+            EXPECT_TRUE(run.huge);
+        }
+    }
+    {
+        SCOPED_TRACE("another setting of the user's");
+        QProcessEnvironment env = CleanEnvironment();
+        env.insert("GLIBC_TUNABLES", "glibc.malloc.perturb=0");
+        const ProbeRun run = RunProbe(env);
+        EXPECT_EQ(run.entered, given ? 2 : 1);
+        EXPECT_EQ(run.tunables, "glibc.malloc.perturb=0");
+        EXPECT_FALSE(run.left);
+        if (given) {
+            EXPECT_TRUE(run.huge);
+        }
+    }
+    {
+        SCOPED_TRACE("the user said no");
+        QProcessEnvironment env = CleanEnvironment();
+        env.insert("GLIBC_TUNABLES", "glibc.malloc.hugetlb=0");
+        const ProbeRun run = RunProbe(env);
+        EXPECT_EQ(run.entered, 1);
+        EXPECT_EQ(run.tunables, "glibc.malloc.hugetlb=0");
+        EXPECT_FALSE(run.huge);
+        EXPECT_FALSE(run.left);
+    }
+}

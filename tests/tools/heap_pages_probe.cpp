@@ -1,0 +1,48 @@
+// Started by the platform tests as the program starts: StartWithHugeHeapPages
+// first, then a large allocation written through. Prints how many times
+// main was entered in this process's life (across a new start), the
+// environment the programs it starts would see, and whether the kernel
+// was asked for huge pages for the allocation (its mapping's "hg" flag).
+#include "platform/HeapPages.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+bool AdvisedHuge(const void* p) {
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    const auto at = reinterpret_cast<unsigned long>(p);
+    while (std::getline(maps, line)) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2)  // a mapping's first line
+            inside = from <= at && at < to;
+        if (inside && line.rfind("VmFlags:", 0) == 0) return line.find(" hg") != std::string::npos;
+    }
+    return false;
+}
+}  // namespace
+
+int main(int, char** argv) {
+    // Counts entries into main across the new start through the environment
+    // the probe itself carries (the program's own marker is put back).
+    const char* entered = std::getenv("PROBE_ENTERED");
+    const int count = entered ? std::atoi(entered) + 1 : 1;
+    ::setenv("PROBE_ENTERED", std::to_string(count).c_str(), 1);
+    StartWithHugeHeapPages(argv);
+    constexpr size_t kBytes = size_t(64) << 20;
+    auto* block = static_cast<char*>(std::malloc(kBytes));
+    std::memset(block, 1, kBytes);
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    std::printf("entered=%d\ntunables=%s\nhuge=%d\nleft=%d\n", count, tunables ? tunables : "(unset)",
+                AdvisedHuge(block + kBytes / 2) ? 1 : 0,
+                std::getenv("OLTRANE_HEAP_PAGES_RESTARTED") || std::getenv("OLTRANE_TUNABLES_BEFORE") ? 1 : 0);
+    std::free(block);
+    return 0;
+}
