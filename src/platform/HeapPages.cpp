@@ -75,6 +75,15 @@ void StartWithHugeHeapPages(char** argv) {
     if (tunables) ::setenv(kTunablesBefore, tunables, 1);
     ::setenv(kRestarted, "1", 1);
     ::setenv("GLIBC_TUNABLES", plan.tunables.c_str(), 1);
+    // By the file's own name, which the system gives the process as its
+    // name (a start through /proc/self/exe would be listed as "exe"); the
+    // link itself where the file is gone or unreadable.
+    char path[4096];
+    const ssize_t size = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (size > 0) {
+        path[size] = 0;
+        ::execv(path, argv);
+    }
     ::execv("/proc/self/exe", argv);
     // The new start failed: go on as started, the environment as it was.
     ::unsetenv(kRestarted);

@@ -46,6 +46,7 @@ const PlanCase kPlans[] = {
 
 struct ProbeRun {
     int entered = 0;
+    QString comm;
     QString tunables;
     bool huge = false;
     bool left = true;
@@ -61,6 +62,7 @@ ProbeRun RunProbe(const QProcessEnvironment& env) {
     for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n')) {
         const QString value = line.section('=', 1);
         if (line.startsWith("entered=")) run.entered = value.toInt();
+        if (line.startsWith("comm=")) run.comm = value;
         if (line.startsWith("tunables=")) run.tunables = value;
         if (line.startsWith("huge=")) run.huge = value == "1";
         if (line.startsWith("left=")) run.left = value == "1";
@@ -101,6 +103,9 @@ TEST(HeapPages, TheProgramStartedAgainHasHugePagesAndLeavesTheEnvironmentAsGiven
         SCOPED_TRACE("nothing set");
         const ProbeRun run = RunProbe(CleanEnvironment());
         EXPECT_EQ(run.entered, given ? 2 : 1);
+        // Listed by its own name (the system keeps 15 characters of it),
+        // not by the link it was started through.
+        EXPECT_EQ(run.comm, QStringLiteral("heap_pages_probe").left(15));
         EXPECT_EQ(run.tunables, "(unset)");
         EXPECT_FALSE(run.left);
         if (given) {

@@ -2,7 +2,8 @@
 // first, then a large allocation written through. Prints how many times
 // main was entered in this process's life (across a new start), the
 // environment the programs it starts would see, and whether the kernel
-// was asked for huge pages for the allocation (its mapping's "hg" flag).
+// was asked for huge pages for the allocation (its mapping's "hg" flag)
+// and the name the system lists the process by.
 #include "platform/HeapPages.h"
 
 #include <cstdio>
@@ -40,8 +41,11 @@ int main(int, char** argv) {
     auto* block = static_cast<char*>(std::malloc(kBytes));
     std::memset(block, 1, kBytes);
     const char* tunables = std::getenv("GLIBC_TUNABLES");
-    std::printf("entered=%d\ntunables=%s\nhuge=%d\nleft=%d\n", count, tunables ? tunables : "(unset)",
-                AdvisedHuge(block + kBytes / 2) ? 1 : 0,
+    std::ifstream commFile("/proc/self/comm");
+    std::string comm;
+    std::getline(commFile, comm);
+    std::printf("entered=%d\ncomm=%s\ntunables=%s\nhuge=%d\nleft=%d\n", count, comm.c_str(),
+                tunables ? tunables : "(unset)", AdvisedHuge(block + kBytes / 2) ? 1 : 0,
                 std::getenv("OLTRANE_HEAP_PAGES_RESTARTED") || std::getenv("OLTRANE_TUNABLES_BEFORE") ? 1 : 0);
     std::free(block);
     return 0;
