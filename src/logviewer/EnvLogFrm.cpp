@@ -211,7 +211,8 @@ int LogTreeModel::rowCount(const QModelIndex& parent) const {
     const LogTab& tab = TabData(tab_);
     if (held_ || tab.Nodes.empty()) return 0;
     if (!parent.isValid()) return 1;
-    return int(tab.Children(qint32(parent.internalId())).size());
+    // (A run's nodes are made when the view asks for one of them, not for their count.)
+    return int(tab.ChildCount(qint32(parent.internalId())));
 }
 
 QVariant LogTreeModel::data(const QModelIndex& index, int role) const {

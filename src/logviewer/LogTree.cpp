@@ -24,7 +24,7 @@ using namespace logtree;
 
 namespace {
 const bool kRegisteredLogTree =
-    KeepStartValues(LogTabs, PolicyNameCache, DirectoryUnavailable, ParallelFill, LastFillStretches);
+    KeepStartValues(LogTabs, PolicyNameCache, DirectoryUnavailable, ParallelFill, LastFillStretches, RunsOnDemand);
 
 const QString kEntering = QStringLiteral("ENTERING PROCESSGROUPPOLICYEX");
 const QString kHandleChildren = QStringLiteral("HANDLE CHILDREN.");
@@ -449,10 +449,14 @@ namespace logtree {
 // so far again and again.
 void BeginTab(LogTab& tab, size_t rows, qint32 firstLine) {
     tab.ListConsecutiveLines(firstLine);
-    tab.ReserveRows(rows);
-    tab.Nodes.reserve(rows + rows / 8 + 16);
+    ReserveTab(tab, rows);
     tab.Nodes.emplace_back();
     tab.EditNodeText(0) = QStringLiteral("Root");
+}
+
+void ReserveTab(LogTab& tab, size_t rows) {
+    tab.ReserveRows(rows);
+    tab.Nodes.reserve(rows + rows / 8 + 16);
 }
 
 void TabFiller::Place(qint32 i) {
@@ -626,8 +630,32 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     const std::vector<qint32>* list = share && tabIndex != 4 ? &share->Lines[size_t(tabIndex)] : nullptr;
     // The rows: every line on All Entries, the listed lines on the others.
     const size_t rowsAhead = tabIndex == 4 ? size_t(lastLine) : list ? list->size() : 0;
+    // A large log's All Entries keeps its runs alone, where the rules let
+    // each run be filled apart (every line matched, no trace to write in
+    // the fill's order): it takes no room for a node a line.
+    const bool runsAlone = tabIndex == 4 && share && !tracing && lastLine >= std::max<qint32>(RunsOnDemand.Lines, 1);
     // All Entries lists every line, in order: its rows are the lines.
-    BeginTab(tab, rowsAhead, tabIndex == 4 ? 1 : 0);
+    BeginTab(tab, runsAlone ? 0 : rowsAhead, tabIndex == 4 ? 1 : 0);
+    if (runsAlone) {
+        const auto breathe = [&](qint32 i) {
+            if (options.Breathe && !options.Breathe(i)) return false;
+            if (progressClock.elapsed() > 1000) {
+                progressClock.restart();
+                if (options.Progress) options.Progress(i);
+            }
+            return true;
+        };
+        const FillWith with{set, options, share, false, false};
+        switch (FillRunsAlone(tab, with, size_t(lastLine), breathe)) {
+            case Stretched::Filled:
+                textRules->names = PolicyNameCache;
+                textRules->namesKept = true;
+                tab.MakeChildren();
+                return;
+            case Stretched::Stopped: return;
+            case Stretched::No: ReserveTab(tab, rowsAhead); break;
+        }
+    }
     tab.ChildStart.reserve(tab.Nodes.capacity() + 1);
     tab.ChildNodes.reserve(tab.Nodes.capacity());
     // That room, the children's lists' and the rows' are fresh pages, made
