@@ -962,6 +962,14 @@ void EnvLogFrm::FillRestOfTabs(TabFillShare* share) {
     breathe(0);
     TabCount = 1;
     ProgressBase = 0;
+    // A filled tab's list of lines is not read again: given back before
+    // the next tabs' fills take their room.
+    const auto releaseFilled = [this, share] {
+        if (!share || !share->LinesMade) return;
+        for (int t = 0; t < 4; ++t)
+            if (!fillPending_[size_t(t)] && !share->LinesGone(t)) share->ReleaseLines(t);
+    };
+    releaseFilled();
     while (!stopRest_) {
         // The tab the user turned to goes first.
         int t = SSTab1->currentIndex();
@@ -979,6 +987,7 @@ void EnvLogFrm::FillRestOfTabs(TabFillShare* share) {
             break;
         }
         fillPending_[size_t(t)] = false;
+        releaseFilled();
     }
     setWindowTitle(caption);
     quietProgress_ = false;

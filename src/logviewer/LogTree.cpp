@@ -619,8 +619,9 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     if (share) share->MatchAt.resize(size_t(lastLine + 1), -1);
     // Tabs 0 to 3 take the lines of one run kind: with a share, the four
     // lists are made in one pass over the lines instead of one pass each.
-    if (share && tabIndex != 4 && !share->LinesMade) {
+    if (share && tabIndex != 4 && (!share->LinesMade || share->LinesGone(tabIndex))) {
         for (auto& list : share->Lines) list.clear();
+        share->linesGone_.fill(false);
         for (qint32 i = 1; i <= lastLine; ++i) {
             const int kind = LogLines[size_t(i)].RunKind;
             if (kind >= 1 && kind <= 4) share->Lines[size_t(kind - 1)].push_back(i);

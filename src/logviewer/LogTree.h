@@ -194,6 +194,18 @@ struct TabFillShare {
     // The lines of run kinds 1 to 4 (tabs 0 to 3), made at the first of those tabs.
     std::array<std::vector<qint32>, 4> Lines;
     bool LinesMade = false;
+    // A tab's list given back once the tab is filled (a large log's lists
+    // take 4 bytes a line while the tabs after it are filled); a fill of
+    // that tab with this share again makes the lists again.
+    void ReleaseLines(int tab) {
+        std::vector<qint32>().swap(Lines[size_t(tab)]);
+        linesGone_[size_t(tab)] = true;
+    }
+    bool LinesGone(int tab) const { return linesGone_[size_t(tab)]; }
+
+private:
+    friend void ProcessTab(int tab, const struct ProcessTabOptions& options);
+    std::array<bool, 4> linesGone_{};
 };
 
 struct ProcessTabOptions {
