@@ -368,16 +368,31 @@ int MatchMessage(const RuleSet& set, const LineText& text, const LineText& funct
     return phrase;
 }
 
+// Where a line's list of rules (n of them with the 0 that ends it) stands
+// in the share, kept there: lines without a match share the list's empty
+// end at 0, lines that match one rule alone that rule's list.
+qint32 KeepList(TabFillShare& share, const qint32* list, size_t n) {
+    if (n <= 1) return 0;
+    if (n == 2) {
+        const auto rule = size_t(list[0]);
+        if (rule >= share.OneRuleAt.size()) share.OneRuleAt.resize(rule + 1, 0);
+        qint32& at = share.OneRuleAt[rule];
+        if (at == 0) {
+            at = qint32(share.Rules.size());
+            share.Rules.insert(share.Rules.end(), list, list + 2);
+        }
+        return at;
+    }
+    const auto at = qint32(share.Rules.size());
+    share.Rules.insert(share.Rules.end(), list, list + n);
+    return at;
+}
+
 // Keeps a line's rules and phrase in the share, for the line's other tabs.
 void KeepMatch(TabFillShare& share, qint32 line, const std::vector<qint32>& matched, int phrase) {
     // (A list too long to be kept this way is found again on the next tab.)
     if (share.Rules.size() + matched.size() >= (size_t(1) << 29)) return;
-    // Lines without a match share the list's empty end at 0.
-    qint32 at = 0;
-    if (matched.size() > 1) {
-        at = qint32(share.Rules.size());
-        share.Rules.insert(share.Rules.end(), matched.begin(), matched.end());
-    }
+    const qint32 at = KeepList(share, matched.data(), matched.size());
     share.MatchAt[size_t(line)] = at << 2 | phrase;
 }
 
@@ -614,6 +629,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     if (share && share->MatchAt.size() > size_t(lastLine + 1)) {
         share->MatchAt.clear();
         share->Rules.assign(1, 0);
+        share->OneRuleAt.clear();
         share->LinesMade = false;
     }
     if (share) share->MatchAt.resize(size_t(lastLine + 1), -1);
@@ -805,12 +821,17 @@ public:
     void KeepIn(TabFillShare& share) const {
         const size_t end = size_t(first_) + lines_.size();
         if (share.MatchAt.size() < end) share.MatchAt.resize(end, -1);
-        const size_t base = share.Rules.size();
-        if (base + rules_.size() + longest_ < (size_t(1) << 29)) {
-            share.Rules.insert(share.Rules.end(), rules_.begin(), rules_.end());
+        // (Kept line by line, each list takes no more room than the stretch's.)
+        if (share.Rules.size() + rules_.size() + longest_ < (size_t(1) << 29)) {
             for (size_t k = 0; k < lines_.size(); ++k) {
                 const qint32 local = lines_[k] >> 2;
-                const qint32 at = local == 0 ? 0 : qint32(base) + local - 1;
+                qint32 at = 0;
+                if (local != 0) {
+                    const qint32* list = rules_.data() + (local - 1);
+                    size_t n = 1;
+                    while (list[n - 1] != 0) ++n;
+                    at = KeepList(share, list, n);
+                }
                 share.MatchAt[size_t(first_) + k] = at << 2 | (lines_[k] & 3);
             }
             return;

@@ -191,6 +191,9 @@ struct TabFillShare {
     // class phrase (1 "Handle children.", 2 "Completed class <").
     std::vector<qint32> MatchAt;
     std::vector<qint32> Rules{0};
+    // Where the list of rule r alone stands in Rules (0: none yet): most
+    // matched lines match one rule, whose list is kept once for them all.
+    std::vector<qint32> OneRuleAt;
     // The lines of run kinds 1 to 4 (tabs 0 to 3), made at the first of those tabs.
     std::array<std::vector<qint32>, 4> Lines;
     bool LinesMade = false;
