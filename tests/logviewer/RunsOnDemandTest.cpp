@@ -63,18 +63,6 @@ std::vector<Shown> WholeTree(const LogTab& tab) {
     return out;
 }
 
-// A machine-shaped log of about 2 MB read and parsed as the window does,
-// its lines matched into the share.
-void ReadShapedLog(TabFillShare& share) {
-    AddExtensionNames();
-    LoadLogRules();
-    ASSERT_GT(LogRules.size(), 50u);
-    const QString path = testworld::Root() + "/gpsvc.log";
-    benchlogs::WriteRealShapedLog(path, 2);
-    logtest::ReadThroughDialog({path});
-    ParseReadLogs(&share);
-}
-
 void FillAllEntries(TabFillShare& share, bool showTimes, qint32 fromLines, qint32 partLines, int threads) {
     PolicyNameCache.assign(1, PolicyNameEntry());
     DirectoryUnavailable = false;
@@ -89,7 +77,7 @@ void FillAllEntries(TabFillShare& share, bool showTimes, qint32 fromLines, qint3
 
 TEST(RunsOnDemand, AllEntriesMadeRunByRunIsTheTreeFilledWhole) {
     TabFillShare share;
-    ReadShapedLog(share);
+    logtest::ReadShapedLog(share);
     const qint32 lines = qint32(LogLines.size()) - 1;
     for (const bool showTimes : {false, true}) {
         FillAllEntries(share, showTimes, INT_MAX, 2048, 3);
@@ -137,7 +125,7 @@ TEST(RunsOnDemand, AllEntriesMadeRunByRunIsTheTreeFilledWhole) {
 
 TEST(RunsOnDemand, ARunOpenedAfterARuleChangedIsFilledWithTheRulesOfTheFill) {
     TabFillShare share;
-    ReadShapedLog(share);
+    logtest::ReadShapedLog(share);
     FillAllEntries(share, false, INT_MAX, 64, 3);
     const std::vector<Shown> whole = WholeTree(LogTabs[4]);
     FillAllEntries(share, false, 1, 64, 3);
