@@ -624,6 +624,11 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
 
     const qint32 lastLine = qint32(LogLines.size()) - 1;
     TabFillShare* share = options.Share;
+    // A large log's All Entries keeps its runs alone (below), which needs
+    // every line matched first: a fill without a share makes its own.
+    TabFillShare own;
+    const bool runsAlone = tabIndex == 4 && !tracing && lastLine >= std::max<qint32>(RunsOnDemand.Lines, 1);
+    if (runsAlone && !share) share = &own;
     // A share made for more lines than there are is not this fill's; one
     // matched while the lines were parsed covers them, and those added after.
     if (share && share->MatchAt.size() > size_t(lastLine + 1)) {
@@ -648,9 +653,8 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     // The rows: every line on All Entries, the listed lines on the others.
     const size_t rowsAhead = tabIndex == 4 ? size_t(lastLine) : list ? list->size() : 0;
     // A large log's All Entries keeps its runs alone, where the rules let
-    // each run be filled apart (every line matched, no trace to write in
-    // the fill's order): it takes no room for a node a line.
-    const bool runsAlone = tabIndex == 4 && share && !tracing && lastLine >= std::max<qint32>(RunsOnDemand.Lines, 1);
+    // each run be filled apart (no trace to write in the fill's order): it
+    // takes no room for a node a line.
     // All Entries lists every line, in order: its rows are the lines.
     BeginTab(tab, runsAlone ? 0 : rowsAhead, tabIndex == 4 ? 1 : 0);
     if (runsAlone) {
@@ -662,6 +666,17 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             }
             return true;
         };
+        // The lines the share has not matched yet (all of them without one).
+        {
+            LineMatcher matcher(*share);
+            for (qint32 i = 1; i <= lastLine; ++i) {
+                if ((i & 1023) == 0 && !breathe(i)) {
+                    tab = LogTab();
+                    return;
+                }
+                if (share->MatchAt[size_t(i)] < 0) matcher.Match(i);
+            }
+        }
         const FillWith with{set, options, share, false, false};
         switch (FillRunsAlone(tab, with, size_t(lastLine), breathe)) {
             case Stretched::Filled:

@@ -63,14 +63,15 @@ std::vector<Shown> WholeTree(const LogTab& tab) {
     return out;
 }
 
-void FillAllEntries(TabFillShare& share, bool showTimes, qint32 fromLines, qint32 partLines, int threads) {
+// (share: none for a fill of All Entries alone, which matches the lines itself.)
+void FillAllEntries(TabFillShare* share, bool showTimes, qint32 fromLines, qint32 partLines, int threads) {
     PolicyNameCache.assign(1, PolicyNameEntry());
     DirectoryUnavailable = false;
     RunsOnDemand.Lines = fromLines;
     RunsOnDemand.PartLines = partLines;
     ParallelFill.Threads = threads;
     ProcessTabOptions options;
-    options.Share = &share;
+    options.Share = share;
     options.ShowTimes = showTimes;
     ProcessTab(4, options);
 }
@@ -80,7 +81,7 @@ TEST(RunsOnDemand, AllEntriesMadeRunByRunIsTheTreeFilledWhole) {
     logtest::ReadShapedLog(share);
     const qint32 lines = qint32(LogLines.size()) - 1;
     for (const bool showTimes : {false, true}) {
-        FillAllEntries(share, showTimes, INT_MAX, 2048, 3);
+        FillAllEntries(&share, showTimes, INT_MAX, 2048, 3);
         ASSERT_FALSE(LogTabs[4].Runs);
         const std::vector<Shown> whole = WholeTree(LogTabs[4]);
         const size_t wholeNodes = LogTabs[4].Nodes.size();
@@ -95,11 +96,15 @@ TEST(RunsOnDemand, AllEntriesMadeRunByRunIsTheTreeFilledWhole) {
         struct Case {
             qint32 partLines;
             int threads;
+            bool shared;
         };
-        for (const Case c : {Case{1, 1}, Case{64, 3}, Case{2048, 7}, Case{lines, 2}}) {
+        for (const Case c :
+             {Case{1, 1, true}, Case{64, 3, true}, Case{2048, 7, true}, Case{lines, 2, true}, Case{64, 3, false}}) {
             const std::string what = std::string(showTimes ? "Show Times, " : "") + "parts of " +
-                                     std::to_string(c.partLines) + " lines, " + std::to_string(c.threads) + " threads";
-            FillAllEntries(share, showTimes, 1, c.partLines, c.threads);
+                                     std::to_string(c.partLines) + " lines, " + std::to_string(c.threads) + " threads" +
+                                     (c.shared ? "" : ", no share");
+            // (A fill without the share matches the lines into one of its own.)
+            FillAllEntries(c.shared ? &share : nullptr, showTimes, 1, c.partLines, c.threads);
             const LogTab& tab = LogTabs[4];
             ASSERT_TRUE(tab.Runs) << what;
             // Only the root and the runs are made.
@@ -110,7 +115,7 @@ TEST(RunsOnDemand, AllEntriesMadeRunByRunIsTheTreeFilledWhole) {
             EXPECT_EQ(tab.Nodes.size(), wholeNodes) << what;
         }
         // The runs opened last first, each the run filled whole.
-        FillAllEntries(share, showTimes, 1, 64, 3);
+        FillAllEntries(&share, showTimes, 1, 64, 3);
         for (qint32 r = runs - 1; r >= 0; --r) {
             std::vector<Shown> run;
             Walk(LogTabs[4], LogTabs[4].Children(0)[size_t(r)], 1, run);
@@ -119,16 +124,16 @@ TEST(RunsOnDemand, AllEntriesMadeRunByRunIsTheTreeFilledWhole) {
         EXPECT_EQ(LogTabs[4].Nodes.size(), wholeNodes);
     }
     // A log below the size keeps a node a line.
-    FillAllEntries(share, false, lines + 1, 64, 3);
+    FillAllEntries(&share, false, lines + 1, 64, 3);
     EXPECT_FALSE(LogTabs[4].Runs);
 }
 
 TEST(RunsOnDemand, ARunOpenedAfterARuleChangedIsFilledWithTheRulesOfTheFill) {
     TabFillShare share;
     logtest::ReadShapedLog(share);
-    FillAllEntries(share, false, INT_MAX, 64, 3);
+    FillAllEntries(&share, false, INT_MAX, 64, 3);
     const std::vector<Shown> whole = WholeTree(LogTabs[4]);
-    FillAllEntries(share, false, 1, 64, 3);
+    FillAllEntries(&share, false, 1, 64, 3);
     // Every rule's display and parent text changed, and one rule more.
     std::vector<LogRule> edited = LogRules;
     for (size_t r = 1; r < edited.size(); ++r) {
@@ -243,7 +248,19 @@ TEST(RunsOnDemand, TheWindowsAllEntriesOverRunsNotMadeYetShowsAndDoesWhatTheWhol
     // The runs opened were made, and only those: far fewer nodes than the whole tree's.
     EXPECT_GT(LogTabs[4].Nodes.size(), runsAlone);
 
-    // The same tab filled whole (a fill without the parse's share).
+    // Filled again by the window without the parse's share: the runs alone again.
+    w.ProcessTab(4);
+    QApplication::processEvents();
+    ASSERT_TRUE(LogTabs[4].Runs);
+    EXPECT_EQ(LogTabs[4].Nodes.size(), runsAlone);
+    w.ListView1[4]->clearSelection();
+    w.TabSelectedRow[4] = 0;
+    const WindowSees again = Use(w);
+    EXPECT_EQ(again.tree, onDemand.tree);
+    EXPECT_EQ(again.found, onDemand.found);
+
+    // The same tab filled whole.
+    RunsOnDemand.Lines = INT_MAX;
     w.ProcessTab(4);
     QApplication::processEvents();
     ASSERT_FALSE(LogTabs[4].Runs);
