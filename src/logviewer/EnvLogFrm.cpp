@@ -211,7 +211,8 @@ int LogTreeModel::rowCount(const QModelIndex& parent) const {
     const LogTab& tab = TabData(tab_);
     if (held_ || tab.Nodes.empty()) return 0;
     if (!parent.isValid()) return 1;
-    return int(tab.Children(qint32(parent.internalId())).size());
+    // (A run's nodes are made when the view asks for one of them, not for their count.)
+    return int(tab.ChildCount(qint32(parent.internalId())));
 }
 
 QVariant LogTreeModel::data(const QModelIndex& index, int role) const {
@@ -961,6 +962,14 @@ void EnvLogFrm::FillRestOfTabs(TabFillShare* share) {
     breathe(0);
     TabCount = 1;
     ProgressBase = 0;
+    // A filled tab's list of lines is not read again: given back before
+    // the next tabs' fills take their room.
+    const auto releaseFilled = [this, share] {
+        if (!share || !share->LinesMade) return;
+        for (int t = 0; t < 4; ++t)
+            if (!fillPending_[size_t(t)] && !share->LinesGone(t)) share->ReleaseLines(t);
+    };
+    releaseFilled();
     while (!stopRest_) {
         // The tab the user turned to goes first.
         int t = SSTab1->currentIndex();
@@ -978,6 +987,7 @@ void EnvLogFrm::FillRestOfTabs(TabFillShare* share) {
             break;
         }
         fillPending_[size_t(t)] = false;
+        releaseFilled();
     }
     setWindowTitle(caption);
     quietProgress_ = false;

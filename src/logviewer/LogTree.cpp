@@ -24,7 +24,7 @@ using namespace logtree;
 
 namespace {
 const bool kRegisteredLogTree =
-    KeepStartValues(LogTabs, PolicyNameCache, DirectoryUnavailable, ParallelFill, LastFillStretches);
+    KeepStartValues(LogTabs, PolicyNameCache, DirectoryUnavailable, ParallelFill, LastFillStretches, RunsOnDemand);
 
 const QString kEntering = QStringLiteral("ENTERING PROCESSGROUPPOLICYEX");
 const QString kHandleChildren = QStringLiteral("HANDLE CHILDREN.");
@@ -368,16 +368,31 @@ int MatchMessage(const RuleSet& set, const LineText& text, const LineText& funct
     return phrase;
 }
 
+// Where a line's list of rules (n of them with the 0 that ends it) stands
+// in the share, kept there: lines without a match share the list's empty
+// end at 0, lines that match one rule alone that rule's list.
+qint32 KeepList(TabFillShare& share, const qint32* list, size_t n) {
+    if (n <= 1) return 0;
+    if (n == 2) {
+        const auto rule = size_t(list[0]);
+        if (rule >= share.OneRuleAt.size()) share.OneRuleAt.resize(rule + 1, 0);
+        qint32& at = share.OneRuleAt[rule];
+        if (at == 0) {
+            at = qint32(share.Rules.size());
+            share.Rules.insert(share.Rules.end(), list, list + 2);
+        }
+        return at;
+    }
+    const auto at = qint32(share.Rules.size());
+    share.Rules.insert(share.Rules.end(), list, list + n);
+    return at;
+}
+
 // Keeps a line's rules and phrase in the share, for the line's other tabs.
 void KeepMatch(TabFillShare& share, qint32 line, const std::vector<qint32>& matched, int phrase) {
     // (A list too long to be kept this way is found again on the next tab.)
     if (share.Rules.size() + matched.size() >= (size_t(1) << 29)) return;
-    // Lines without a match share the list's empty end at 0.
-    qint32 at = 0;
-    if (matched.size() > 1) {
-        at = qint32(share.Rules.size());
-        share.Rules.insert(share.Rules.end(), matched.begin(), matched.end());
-    }
+    const qint32 at = KeepList(share, matched.data(), matched.size());
     share.MatchAt[size_t(line)] = at << 2 | phrase;
 }
 
@@ -449,10 +464,14 @@ namespace logtree {
 // so far again and again.
 void BeginTab(LogTab& tab, size_t rows, qint32 firstLine) {
     tab.ListConsecutiveLines(firstLine);
-    tab.ReserveRows(rows);
-    tab.Nodes.reserve(rows + rows / 8 + 16);
+    ReserveTab(tab, rows);
     tab.Nodes.emplace_back();
     tab.EditNodeText(0) = QStringLiteral("Root");
+}
+
+void ReserveTab(LogTab& tab, size_t rows) {
+    tab.ReserveRows(rows);
+    tab.Nodes.reserve(rows + rows / 8 + 16);
 }
 
 void TabFiller::Place(qint32 i) {
@@ -605,18 +624,25 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
 
     const qint32 lastLine = qint32(LogLines.size()) - 1;
     TabFillShare* share = options.Share;
+    // A large log's All Entries keeps its runs alone (below), which needs
+    // every line matched first: a fill without a share makes its own.
+    TabFillShare own;
+    const bool runsAlone = tabIndex == 4 && !tracing && lastLine >= std::max<qint32>(RunsOnDemand.Lines, 1);
+    if (runsAlone && !share) share = &own;
     // A share made for more lines than there are is not this fill's; one
     // matched while the lines were parsed covers them, and those added after.
     if (share && share->MatchAt.size() > size_t(lastLine + 1)) {
         share->MatchAt.clear();
         share->Rules.assign(1, 0);
+        share->OneRuleAt.clear();
         share->LinesMade = false;
     }
     if (share) share->MatchAt.resize(size_t(lastLine + 1), -1);
     // Tabs 0 to 3 take the lines of one run kind: with a share, the four
     // lists are made in one pass over the lines instead of one pass each.
-    if (share && tabIndex != 4 && !share->LinesMade) {
+    if (share && tabIndex != 4 && (!share->LinesMade || share->LinesGone(tabIndex))) {
         for (auto& list : share->Lines) list.clear();
+        share->linesGone_.fill(false);
         for (qint32 i = 1; i <= lastLine; ++i) {
             const int kind = LogLines[size_t(i)].RunKind;
             if (kind >= 1 && kind <= 4) share->Lines[size_t(kind - 1)].push_back(i);
@@ -626,8 +652,42 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     const std::vector<qint32>* list = share && tabIndex != 4 ? &share->Lines[size_t(tabIndex)] : nullptr;
     // The rows: every line on All Entries, the listed lines on the others.
     const size_t rowsAhead = tabIndex == 4 ? size_t(lastLine) : list ? list->size() : 0;
+    // A large log's All Entries keeps its runs alone, where the rules let
+    // each run be filled apart (no trace to write in the fill's order): it
+    // takes no room for a node a line.
     // All Entries lists every line, in order: its rows are the lines.
-    BeginTab(tab, rowsAhead, tabIndex == 4 ? 1 : 0);
+    BeginTab(tab, runsAlone ? 0 : rowsAhead, tabIndex == 4 ? 1 : 0);
+    if (runsAlone) {
+        const auto breathe = [&](qint32 i) {
+            if (options.Breathe && !options.Breathe(i)) return false;
+            if (progressClock.elapsed() > 1000) {
+                progressClock.restart();
+                if (options.Progress) options.Progress(i);
+            }
+            return true;
+        };
+        // The lines the share has not matched yet (all of them without one).
+        {
+            LineMatcher matcher(*share);
+            for (qint32 i = 1; i <= lastLine; ++i) {
+                if ((i & 1023) == 0 && !breathe(i)) {
+                    tab = LogTab();
+                    return;
+                }
+                if (share->MatchAt[size_t(i)] < 0) matcher.Match(i);
+            }
+        }
+        const FillWith with{set, options, share, false, false};
+        switch (FillRunsAlone(tab, with, size_t(lastLine), breathe)) {
+            case Stretched::Filled:
+                textRules->names = PolicyNameCache;
+                textRules->namesKept = true;
+                tab.MakeChildren();
+                return;
+            case Stretched::Stopped: return;
+            case Stretched::No: ReserveTab(tab, rowsAhead); break;
+        }
+    }
     tab.ChildStart.reserve(tab.Nodes.capacity() + 1);
     tab.ChildNodes.reserve(tab.Nodes.capacity());
     // That room, the children's lists' and the rows' are fresh pages, made
@@ -776,12 +836,17 @@ public:
     void KeepIn(TabFillShare& share) const {
         const size_t end = size_t(first_) + lines_.size();
         if (share.MatchAt.size() < end) share.MatchAt.resize(end, -1);
-        const size_t base = share.Rules.size();
-        if (base + rules_.size() + longest_ < (size_t(1) << 29)) {
-            share.Rules.insert(share.Rules.end(), rules_.begin(), rules_.end());
+        // (Kept line by line, each list takes no more room than the stretch's.)
+        if (share.Rules.size() + rules_.size() + longest_ < (size_t(1) << 29)) {
             for (size_t k = 0; k < lines_.size(); ++k) {
                 const qint32 local = lines_[k] >> 2;
-                const qint32 at = local == 0 ? 0 : qint32(base) + local - 1;
+                qint32 at = 0;
+                if (local != 0) {
+                    const qint32* list = rules_.data() + (local - 1);
+                    size_t n = 1;
+                    while (list[n - 1] != 0) ++n;
+                    at = KeepList(share, list, n);
+                }
                 share.MatchAt[size_t(first_) + k] = at << 2 | (lines_[k] & 3);
             }
             return;

@@ -50,10 +50,14 @@ static_assert(sizeof(LogTreeNode) == 16);
 // used them (a rule edited before the tabs are filled again leaves the
 // texts as they were) and its Show Times. Made in LogTree.cpp.
 struct NodeTextRules;
+// A tab that keeps its runs alone: where each run's lines are, to make its
+// nodes when they are first asked for (LogTreeRuns.cpp).
+struct RunParts;
 
 struct LogTab {
-    // Node 0 is "Root".
-    std::vector<LogTreeNode> Nodes;
+    // Node 0 is "Root". (Where the tab keeps its runs alone, a run's nodes
+    // are added when its children are first asked for: see Children.)
+    mutable std::vector<LogTreeNode> Nodes;
     // A node's text, made on its first reading where the fill left it to be
     // made (GUI thread only, as the views read it).
     const QString& NodeText(qint32 node) const {
@@ -96,11 +100,20 @@ struct LogTab {
     // empty while a tab is filled.
     std::vector<qint32> ChildStart;
     std::vector<qint32> ChildNodes;
+    // Where the tab keeps its runs alone (Runs), the children of a run and
+    // of the nodes below it are made when first asked for: Children may
+    // add nodes (numbered after all before them), so a reference into
+    // Nodes does not outlive a call of it; the lists it gives stay valid.
     std::span<const qint32> Children(qint32 node) const {
+        if (Runs && node > 0) return ChildrenOfRuns(node);
         if (node < 0 || size_t(node) + 1 >= ChildStart.size()) return {};
         const qint32 from = ChildStart[size_t(node)];
         return {ChildNodes.data() + from, size_t(ChildStart[size_t(node) + 1] - from)};
     }
+    // How many children the node has, without making them.
+    qint32 ChildCount(qint32 node) const;
+    // Set by a fill that keeps the runs alone (All Entries over a large log).
+    std::shared_ptr<RunParts> Runs;
     // The place of a node among its parent's children (0 for the root). A
     // parent's children are listed in the order they were made, which is
     // the order of their numbers, so it is looked up by halving.
@@ -140,7 +153,14 @@ struct LogTab {
         if (node.text_ != 0) node.text_ = node.text_ + by;
     }
 
+    // A node more, the last, with the record and text of a part's node
+    // (its text as made or to be made, not shared): for a tab that keeps a
+    // part's runs alone.
+    qint32 AddNodeLike(const LogTab& part, qint32 node);
+
 private:
+    std::span<const qint32> ChildrenOfRuns(qint32 node) const;
+    void MakePart(size_t part) const;
     void MakeNodeText(const LogTreeNode& node, qsizetype room = 0) const;
     // The node's own text, made empty where it has none yet.
     QString& TextRoom(const LogTreeNode& node) const {
@@ -171,9 +191,24 @@ struct TabFillShare {
     // class phrase (1 "Handle children.", 2 "Completed class <").
     std::vector<qint32> MatchAt;
     std::vector<qint32> Rules{0};
+    // Where the list of rule r alone stands in Rules (0: none yet): most
+    // matched lines match one rule, whose list is kept once for them all.
+    std::vector<qint32> OneRuleAt;
     // The lines of run kinds 1 to 4 (tabs 0 to 3), made at the first of those tabs.
     std::array<std::vector<qint32>, 4> Lines;
     bool LinesMade = false;
+    // A tab's list given back once the tab is filled (a large log's lists
+    // take 4 bytes a line while the tabs after it are filled); a fill of
+    // that tab with this share again makes the lists again.
+    void ReleaseLines(int tab) {
+        std::vector<qint32>().swap(Lines[size_t(tab)]);
+        linesGone_[size_t(tab)] = true;
+    }
+    bool LinesGone(int tab) const { return linesGone_[size_t(tab)]; }
+
+private:
+    friend void ProcessTab(int tab, const struct ProcessTabOptions& options);
+    std::array<bool, 4> linesGone_{};
 };
 
 struct ProcessTabOptions {
@@ -208,6 +243,17 @@ struct ParallelFillSettings {
 inline ParallelFillSettings ParallelFill;
 // How many stretches the last fill took (1: it ran on one thread).
 inline int LastFillStretches = 1;
+// All Entries over a log of Lines lines or more keeps the root and its
+// children, the runs, alone: the nodes below a run are made when they are
+// first asked for, by filling again its part of the log. The fill cuts the
+// log into parts where a stretch may begin (each run and what it reads
+// lies in one part), of at least PartLines lines each. A large log's All
+// Entries held a node for nearly every line, of which the user opens a few.
+struct RunsOnDemandSettings {
+    qint32 Lines = 100000;
+    qint32 PartLines = 2048;
+};
+inline RunsOnDemandSettings RunsOnDemand;
 // The name of the fill's threads (at most 15 characters, the system's limit).
 inline constexpr const char* FillThreadName = "log-fill";
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -26,6 +27,7 @@
 #include <vector>
 
 class PagesAhead;
+class WorkerPool;
 
 namespace logtree {
 
@@ -327,6 +329,8 @@ struct ClassState {
 // A tab's root, and its room for `rows` rows and their nodes; firstLine:
 // the rows are the consecutive lines from it (0: each row's line is listed).
 void BeginTab(LogTab& tab, size_t rows, qint32 firstLine);
+// Room for `rows` rows and their nodes more.
+void ReserveTab(LogTab& tab, size_t rows);
 
 // What every stretch of one tab's fill reads alike.
 struct FillWith {
@@ -381,12 +385,66 @@ size_t CachedPolicyEntry(const LineText& text);
 size_t PolicyEntry(const QString& text);
 
 enum class Stretched { No, Filled, Stopped };
+// Whether the rules let a run be filled apart from the runs before it (see
+// FillInStretches): no rule at depth 0 writes marks into the root's text,
+// and none names a GPO by its GUID.
+bool RunsStandApart(const FillWith& with);
+// Where a stretch of the lines list[0] to list[n - 1] (lines 1 to n
+// without a list) may begin, their places in order (from 1 on), and the
+// parameters of their &POL& texts, chunk by chunk, each in the order they
+// first stand there; found on the pool's threads from the share. Filled
+// when found, No where a line is not matched yet, Stopped where a breath
+// asked to stop.
+struct RunStarts {
+    std::vector<size_t> starts;
+    std::vector<std::vector<QString>> parameters;
+};
+Stretched FindRunStarts(const FillWith& with, const qint32* list, size_t n, WorkerPool& pool, int threads,
+                        std::atomic<bool>& stop, const std::function<bool(qint32)>& breathe, RunStarts& found);
+// The GPO names those texts name looked up as the one fill looks them up,
+// with a breath after each; false once a breath asked to stop.
+bool LookUpNames(const RunStarts& found, const std::function<bool()>& breath);
+// Fills All Entries (lines 1 to n, whose rules and class phrases the share
+// holds) keeping only the root and the runs, and where each part of the
+// log lies, to make a run's nodes when asked for (LogTreeStretches.cpp;
+// the making in LogTreeRuns.cpp). No
+// where it cannot (the tab left as it was), Stopped where a breath asked
+// to stop (the tab left empty).
+Stretched FillRunsAlone(LogTab& tab, const FillWith& with, size_t n, const std::function<bool(qint32)>& breathe);
+// The lines first to last of a part of the log, from the start of a run,
+// placed into a tab begun for them (BeginTab) by a filler of its own; a
+// false from between(k) (every 1,024 lines, k lines placed) stops it.
+bool FillPart(const FillWith& with, LogTab& part, qint32 first, qint32 last,
+              const std::function<bool(qint32)>& between);
 // Whether a fill of n lines may take stretches, and the fill in stretches
 // itself (LogTreeStretches.cpp).
 bool MayFillInStretches(const FillWith& with, size_t n);
 Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* list, size_t n,
                           const std::function<bool(qint32)>& breathe, PagesAhead& pages);
 }  // namespace logtree
+
+// A tab that keeps its runs alone: the root is node 0, the runs nodes 1 on,
+// in order. The log is cut into parts, each from the start of a run: part
+// p holds lines First[p] to First[p + 1] - 1 and the runs FirstRun[p] to
+// FirstRun[p + 1] - 1. The nodes below a part's runs are made when one of
+// its runs' children are first asked for: the part filled again as the
+// tab's fill filled it, with the rules and Show Times it had, its nodes
+// numbered after all made before.
+struct RunParts {
+    std::vector<LogRule> rules;
+    std::array<int, 301> hash{};
+    bool showTimes = false;
+    std::vector<qint32> First, FirstRun;
+    std::vector<qint32> RunChildren{0};  // per run; element 0 unused
+    // A part made: its nodes below the runs from Base on, and the lists of
+    // children of its runs and then of those nodes.
+    struct Made {
+        qint32 Base = 0, Runs = 0;
+        std::vector<qint32> Start, List;
+    };
+    std::vector<Made> made;      // in the order made, so of their bases
+    std::vector<qint32> MadeAt;  // per part: its place in made plus one, 0 none
+};
 
 // What a tab's deferred node texts are made from, as its fill had them.
 struct NodeTextRules {

@@ -68,10 +68,7 @@ bool RunStep(WorkerPool& pool, size_t count, std::atomic<bool>& stop, const Lead
 }  // namespace
 
 namespace logtree {
-// Whether a fill of n lines may take stretches, as far as its size, the
-// threads and the rules tell (the lines' matches tell the rest).
-bool MayFillInStretches(const FillWith& with, size_t n) {
-    if (FillThreads() < 2 || n < size_t(std::max<qint32>(ParallelFill.Lines, 2))) return false;
+bool RunsStandApart(const FillWith& with) {
     for (size_t r = 1; r < LogRules.size(); ++r) {
         const DisplayPlan* plan = with.set.rules[r].Display.get();
         if (plan && (plan->NamesPolicyShare() || (plan->HasMarks() && LogRules[r].Level <= 0))) return false;
@@ -79,50 +76,19 @@ bool MayFillInStretches(const FillWith& with, size_t n) {
     return true;
 }
 
-// Fills a large tab in stretches of whole runs on several threads: the
-// lines list[0] to list[n - 1] (lines 1 to n without a list), whose rules
-// and class phrases the share holds. The first stretch is filled into the
-// tab itself, by `first` on this thread, the others each into a tab of its
-// own, which are then moved after it. Returns No where the tab is to be
-// filled on one thread (nothing changed yet), Stopped where a breath
-// (breathe(line), false to stop) asked to stop: the tab is then left empty
-// and every thread has ended.
-//
-// Why the stretches make the one fill's tree: a line whose first rule
-// places its node at depth 0 (a level of 0 or less, no class open after
-// its phrase) hangs that node under the root and leaves the fill at depth
-// 1 with it, whatever came before: the parent text of a rule at depth 0
-// adds no node, and the levels above 1 are read only after they are made
-// again. The class state at depth 0 is the same whatever came before too.
-// So a stretch begun at such a line, with the fill's state at its start,
-// makes the same nodes as the one fill there, but for their numbers, rows
-// and the root's count of children, which the join adds. What a stretch's
-// node texts read is the stretch's own tab, the lines and the rules, but
-// for two things that reach across runs, which keep the fill on one
-// thread: a rule at depth 0 whose marks write into the root's text, and a
-// GPO named by its GUID (&POLSHARE&: the names looked up before its line).
-Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* list, size_t n,
-                          const std::function<bool(qint32)>& breathe, PagesAhead& pages) {
-    if (!MayFillInStretches(with, n)) return Stretched::No;
-    const int threads = FillThreads();
+Stretched FindRunStarts(const FillWith& with, const qint32* list, size_t n, WorkerPool& pool, int threads,
+                        std::atomic<bool>& stop, const std::function<bool(qint32)>& breathe, RunStarts& found) {
     const auto lineAt = [list](size_t k) { return list ? list[k] : qint32(k + 1); };
     const auto planOf = [&](qint32 r) { return with.set.rules[size_t(r)].Display.get(); };
     bool namesPolicy = false;
     for (size_t r = 1; r < LogRules.size(); ++r)
         if (const DisplayPlan* plan = planOf(qint32(r))) namesPolicy = namesPolicy || plan->NamesPolicy();
-    LogTab& tab = first.tab;
-    const auto stopped = [&] {
-        pages.Stop();
-        tab = LogTab();
-        return Stretched::Stopped;
-    };
-
-    // Where a stretch may begin (as above), and the parameters of the
-    // lines' &POL& texts, in chunks on the threads: each chunk's lines with
-    // a class phrase, its lines whose first rule has a level of 0 or less,
-    // and its parameters in the order they first stand there. A line not
-    // matched yet is matched by the fill, which keeps it in the share: then
-    // one thread fills the tab.
+    // Where a stretch may begin (see FillInStretches), and the parameters
+    // of the lines' &POL& texts, in chunks on the threads: each chunk's
+    // lines with a class phrase, its lines whose first rule has a level of
+    // 0 or less, and its parameters in the order they first stand there. A
+    // line not matched yet is matched by the fill, which keeps it in the
+    // share: then one thread fills the tab.
     struct Scan {
         bool unmatched = false;
         std::vector<std::pair<size_t, int>> phrases;
@@ -132,8 +98,6 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
     const TabFillShare& share = *with.share;
     const size_t chunks = std::min(n, size_t(threads) * 4);
     std::vector<Scan> scans(chunks);
-    std::atomic<bool> stop{false};
-    WorkerPool pool(threads, FillThreadName);
     {
         const auto scan = [&](size_t c, bool caller) {
             Scan& out = scans[c];
@@ -164,27 +128,98 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
         };
         if (!RunStep(
                 pool, chunks, stop, [] { return true; }, scan, [&] { return breathe(lineAt(0)); }))
-            return stopped();
+            return Stretched::Stopped;
     }
     // The class state, line after line of those with a phrase: a line at
     // depth 0 after its phrase may begin a stretch.
-    std::vector<size_t> starts;
-    {
-        ClassState classes;
-        for (const Scan& chunk : scans) {
-            if (chunk.unmatched) return Stretched::No;
-            auto phrase = chunk.phrases.begin();
-            const auto noteUpTo = [&](size_t k) {
-                for (; phrase != chunk.phrases.end() && phrase->first <= k; ++phrase)
-                    classes.Note(phrase->second, lineAt(phrase->first));
-            };
-            for (const size_t k : chunk.atZero) {
-                noteUpTo(k);
-                if (k > 0 && classes.depth == 0) starts.push_back(k);
-            }
-            noteUpTo(n);
+    found.starts.clear();
+    found.parameters.clear();
+    ClassState classes;
+    for (Scan& chunk : scans) {
+        if (chunk.unmatched) return Stretched::No;
+        auto phrase = chunk.phrases.begin();
+        const auto noteUpTo = [&](size_t k) {
+            for (; phrase != chunk.phrases.end() && phrase->first <= k; ++phrase)
+                classes.Note(phrase->second, lineAt(phrase->first));
+        };
+        for (const size_t k : chunk.atZero) {
+            noteUpTo(k);
+            if (k > 0 && classes.depth == 0) found.starts.push_back(k);
         }
+        noteUpTo(n);
+        found.parameters.push_back(std::move(chunk.parameters));
     }
+    return Stretched::Filled;
+}
+
+bool LookUpNames(const RunStarts& found, const std::function<bool()>& breath) {
+    // The one fill looks up each parameter its &POL& texts meet in the
+    // lines' order (the cache unchanged by one it has looked up before), so
+    // only the first place of each matters: each chunk's parameters in the
+    // order they first stand there are looked up here, chunk after chunk,
+    // as ResolvePolicy looks them up for the one fill. The cache then holds
+    // an entry for every path the stretches name, and entries are only ever
+    // added at its end, so the first entry a path finds now is the one it
+    // found at its line: the stretches only read the cache, and neither add
+    // to it nor ask the directory.
+    for (const std::vector<QString>& chunk : found.parameters)
+        for (const QString& parameter : chunk) {
+            ResolvePolicy(parameter);
+            // (A name not met yet is asked of the directory: the windows breathe between them.)
+            if (!breath()) return false;
+        }
+    return true;
+}
+
+// Whether a fill of n lines may take stretches, as far as its size, the
+// threads and the rules tell (the lines' matches tell the rest).
+bool MayFillInStretches(const FillWith& with, size_t n) {
+    if (FillThreads() < 2 || n < size_t(std::max<qint32>(ParallelFill.Lines, 2))) return false;
+    return RunsStandApart(with);
+}
+// Fills a large tab in stretches of whole runs on several threads: the
+// lines list[0] to list[n - 1] (lines 1 to n without a list), whose rules
+// and class phrases the share holds. The first stretch is filled into the
+// tab itself, by `first` on this thread, the others each into a tab of its
+// own, which are then moved after it. Returns No where the tab is to be
+// filled on one thread (nothing changed yet), Stopped where a breath
+// (breathe(line), false to stop) asked to stop: the tab is then left empty
+// and every thread has ended.
+//
+// Why the stretches make the one fill's tree: a line whose first rule
+// places its node at depth 0 (a level of 0 or less, no class open after
+// its phrase) hangs that node under the root and leaves the fill at depth
+// 1 with it, whatever came before: the parent text of a rule at depth 0
+// adds no node, and the levels above 1 are read only after they are made
+// again. The class state at depth 0 is the same whatever came before too.
+// So a stretch begun at such a line, with the fill's state at its start,
+// makes the same nodes as the one fill there, but for their numbers, rows
+// and the root's count of children, which the join adds. What a stretch's
+// node texts read is the stretch's own tab, the lines and the rules, but
+// for two things that reach across runs, which keep the fill on one
+// thread: a rule at depth 0 whose marks write into the root's text, and a
+// GPO named by its GUID (&POLSHARE&: the names looked up before its line).
+Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* list, size_t n,
+                          const std::function<bool(qint32)>& breathe, PagesAhead& pages) {
+    if (!MayFillInStretches(with, n)) return Stretched::No;
+    const int threads = FillThreads();
+    const auto lineAt = [list](size_t k) { return list ? list[k] : qint32(k + 1); };
+    LogTab& tab = first.tab;
+    const auto stopped = [&] {
+        pages.Stop();
+        tab = LogTab();
+        return Stretched::Stopped;
+    };
+
+    std::atomic<bool> stop{false};
+    WorkerPool pool(threads, FillThreadName);
+    RunStarts found;
+    switch (FindRunStarts(with, list, n, pool, threads, stop, breathe, found)) {
+        case Stretched::No: return Stretched::No;
+        case Stretched::Stopped: return stopped();
+        case Stretched::Filled: break;
+    }
+    const std::vector<size_t>& starts = found.starts;
     // A few stretches a thread, so that one slower than the others (this
     // one breathes) leaves the rest to them.
     const size_t wanted = size_t(threads) * 4;
@@ -204,22 +239,8 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
     std::atomic<size_t> filled{0};
     const auto breath = [&] { return breathe(lineAt(cuts[std::min(filled.load() + 1, parts)] - 1)); };
 
-    // The GPOs' names. The one fill looks up each parameter its &POL& texts
-    // meet in the lines' order (the cache unchanged by one it has looked up
-    // before), so only the first place of each matters: each chunk's
-    // parameters in the order they first stand there are looked up here,
-    // chunk after chunk, as ResolvePolicy looks them up for the one fill.
-    // The cache then holds an entry for every path the stretches name, and
-    // entries are only ever added at its end, so the first entry a path
-    // finds now is the one it found at its line: the stretches only read
-    // the cache, and neither add to it nor ask the directory.
-    for (const Scan& chunk : scans)
-        for (const QString& parameter : chunk.parameters) {
-            ResolvePolicy(parameter);
-            // (A name not met yet is asked of the directory: the windows breathe between them.)
-            if (!breath()) return stopped();
-        }
-    scans.clear();
+    // The GPOs' names, as the one fill looks them up (see LookUpNames).
+    if (!LookUpNames(found, breath)) return stopped();
 
     // The stretches read the lines, the rules, the share and the cache, and
     // write their own tabs only. The threads with no stretch left make the
@@ -318,6 +339,100 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
     const bool going = RunStep(
         pool, parts - 1, stop, [] { return true; }, move, breath);
     if (!going) return stopped();
+    LastFillStretches = int(parts);
+    return Stretched::Filled;
+}
+
+Stretched FillRunsAlone(LogTab& tab, const FillWith& with, size_t n, const std::function<bool(qint32)>& breathe) {
+    if (n == 0 || !RunsStandApart(with)) return Stretched::No;
+    const int threads = FillThreads();
+    std::atomic<bool> stop{false};
+    WorkerPool pool(threads, FillThreadName);
+    const auto stopped = [&] {
+        tab = LogTab();
+        return Stretched::Stopped;
+    };
+    RunStarts found;
+    switch (FindRunStarts(with, nullptr, n, pool, threads, stop, breathe, found)) {
+        case Stretched::No: return Stretched::No;
+        case Stretched::Stopped: return stopped();
+        case Stretched::Filled: break;
+    }
+    // The parts: from line 1, and from each start at least PartLines lines
+    // past the last part's (the runs' lines, so that opening one fills a
+    // few thousand lines again, not the log).
+    std::vector<qint32> first{1};
+    const auto least = size_t(std::max<qint32>(RunsOnDemand.PartLines, 1));
+    for (const size_t k : found.starts)
+        if (k + 1 - size_t(first.back()) >= least) first.push_back(qint32(k + 1));
+    first.push_back(qint32(n + 1));
+    const size_t parts = first.size() - 1;
+    std::atomic<size_t> filled{0};
+    const auto breath = [&] { return breathe(first[std::min(filled.load() + 1, parts)] - 1); };
+    if (!LookUpNames(found, breath)) return stopped();
+    found = RunStarts();
+
+    // Each part filled whole on a thread, and only its runs kept: their
+    // records, texts and counts of children. The parts read what the
+    // stretches read; each writes its own rows in the tab's (sized here).
+    tab.ResizeRows(n);
+    struct Kept {
+        LogTab runs;
+        std::vector<qint32> children;
+    };
+    std::vector<Kept> kept(parts);
+    const auto fill = [&](size_t p, bool caller) {
+        const qint32 from = first[p], to = first[p + 1] - 1;
+        LogTab part;
+        BeginTab(part, size_t(to - from + 1), from);
+        part.TextRules = tab.TextRules;
+        const bool whole =
+            caller ? FillPart(with, part, from, to, [&](qint32 k) { return breathe(from + k - 1); })
+                   : FillPart(with, part, from, to, [&](qint32) { return !stop.load(std::memory_order_relaxed); });
+        if (!whole) return false;
+        part.MakeChildren();
+        tab.AppendRows(part, size_t(from - 1));
+        Kept& out = kept[p];
+        out.runs.Nodes.emplace_back();
+        for (const qint32 run : part.Children(0)) {
+            out.runs.AddNodeLike(part, run);
+            out.children.push_back(qint32(part.Children(run).size()));
+        }
+        ++filled;
+        return true;
+    };
+    if (!RunStep(
+            pool, parts, stop, [] { return true; }, fill, breath))
+        return stopped();
+
+    // The runs numbered in order after the root, with their texts.
+    auto runs = std::make_shared<RunParts>();
+    runs->rules = LogRules;
+    runs->hash = RuleHashTable;
+    runs->showTimes = with.options.ShowTimes;
+    runs->First = std::move(first);
+    runs->MadeAt.assign(parts, 0);
+    size_t total = 1;
+    for (const Kept& k : kept) total += k.children.size();
+    tab.Nodes.reserve(total);
+    runs->RunChildren.reserve(total);
+    for (size_t p = 0; p < parts; ++p) {
+        LogTab& part = kept[p].runs;
+        runs->FirstRun.push_back(qint32(tab.Nodes.size()));
+        const quint32 by = tab.TakeNodeTexts(part);
+        const qint32 rowOffset = runs->First[p] - 1;
+        for (size_t m = 1; m < part.Nodes.size(); ++m) {
+            LogTreeNode node = part.Nodes[m];
+            LogTab::ShiftNodeText(node, by);
+            node.Parent = 0;
+            node.TagRow += rowOffset;
+            tab.Nodes.push_back(node);
+        }
+        runs->RunChildren.insert(runs->RunChildren.end(), kept[p].children.begin(), kept[p].children.end());
+        part = LogTab();
+    }
+    runs->FirstRun.push_back(qint32(tab.Nodes.size()));
+    tab.Runs = std::move(runs);
     LastFillStretches = int(parts);
     return Stretched::Filled;
 }

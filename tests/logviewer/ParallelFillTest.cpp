@@ -105,20 +105,9 @@ void MatchAll(TabFillShare& share) {
     for (qint32 i = 1; i < qint32(LogLines.size()); ++i) matcher.Match(i);
 }
 
-// A machine-shaped log of about 2 MB, read and parsed as the window does.
-void ReadShapedLog(TabFillShare& share) {
-    AddExtensionNames();
-    LoadLogRules();
-    ASSERT_GT(LogRules.size(), 50u);
-    const QString path = testworld::Root() + "/gpsvc.log";
-    benchlogs::WriteRealShapedLog(path, 2);
-    logtest::ReadThroughDialog({path});
-    ParseReadLogs(&share);
-}
-
 TEST(ParallelFill, AMachineLogsTabsAreTheOneThreadsWithTheShippedRules) {
     TabFillShare share;
-    ReadShapedLog(share);
+    logtest::ReadShapedLog(share);
     ParallelFill.Lines = 64;
     for (const bool showTimes : {false, true})
         for (const int t : {0, 1, 4}) ExpectSameOnEveryThreadCount(t, share, showTimes, true, "shipped rules");
@@ -202,7 +191,7 @@ TEST(ParallelFill, ATracedFillTracesEveryLineInOrderAndStillTakesStretches) {
     // The trace names every line in order, whatever the tab makes of it:
     // it is written first, and the tree is the one thread's.
     TabFillShare share;
-    ReadShapedLog(share);
+    logtest::ReadShapedLog(share);
     ParallelFill.Lines = 64;
     const QString trace = testworld::Temp() + "/Varnek Debug.TXT";
     for (const int t : {0, 4}) {
@@ -227,7 +216,7 @@ TEST(ParallelFill, ATracedFillTracesEveryLineInOrderAndStillTakesStretches) {
 
 TEST(ParallelFill, ACancelLeavesTheTabEmptyAndNoThreadBehind) {
     TabFillShare share;
-    ReadShapedLog(share);
+    logtest::ReadShapedLog(share);
     ParallelFill.Lines = 64;
     // All Entries in stretches of some 2,500 lines: this thread breathes
     // twice within the first while the other fills the rest.

@@ -1,6 +1,8 @@
 #pragma once
 // Rules, lines and reads for the log viewer's tests: the rules and records
 // set straight into the model, or a log read through the loading dialog.
+#include "../../bench/GpLogGenerator.h"
+#include "TestWorld.h"
 #include "ThreadCount.h"
 #include "logviewer/EnvLoadBackwards.h"
 #include "logviewer/EnvLogFrmLoad.h"
@@ -8,6 +10,7 @@
 #include "logviewer/LogLocation.h"
 #include "logviewer/LogRules.h"
 #include "logviewer/LogTree.h"
+#include "runstate/ExtensionTable.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,18 @@ inline void ReadThroughDialog(const QStringList& paths) {
     d.Timer2_Timer();
     for (int ticks = 0; !d.AllRead() && ticks < 100000; ++ticks) d.Timer1_Timer();
     ASSERT_TRUE(d.AllRead());
+}
+
+// A machine-shaped log of about `megabytes` MB with the shipped rules,
+// read and parsed as the window does, its lines matched into the share.
+inline void ReadShapedLog(TabFillShare& share, int megabytes = 2) {
+    AddExtensionNames();
+    LoadLogRules();
+    ASSERT_GT(LogRules.size(), 50u);
+    const QString path = testworld::Root() + "/gpsvc.log";
+    benchlogs::WriteRealShapedLog(path, megabytes);
+    ReadThroughDialog({path});
+    ParseReadLogs(&share);
 }
 
 // Each line's rules as the share keeps them: its class phrase, then its
