@@ -705,7 +705,7 @@ struct LineCutter {
             entry.time = time;
             entry.next = 0;
             bool ascii = true;
-            entry.phrases = PhrasesOf(cut.text, ascii, read.ascii);
+            entry.phrases = PhrasesOf(cut.text, ascii, !read.high);
             if (!s.records[size_t(i - s.from)].SpanUncounted(read, cut.spans)) s.beyond.emplace_back(i, cut.spans);
             if (s.work) s.work->Line(cut.text, cut.function, ascii);
         }

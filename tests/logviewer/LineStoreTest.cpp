@@ -25,6 +25,7 @@
 
 #include <optional>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace linestoretest {
@@ -89,7 +90,7 @@ TEST(LineStore, PlainLinesStaySpansOfTheFileAndOnlyLinesThatNeedDecodingGetTheir
     EXPECT_EQ(lines[1].Text(), QString::fromUtf8("café"));
     EXPECT_FALSE(lines[1].wide);  // Latin-1: one byte a character, decoded
     EXPECT_EQ(lines[2].Text(), QString("plain"));
-    EXPECT_TRUE(lines[2].ascii);
+    EXPECT_FALSE(lines[2].high);
     // The decoded lines have texts of their own; the plain one is a span of the piece.
     EXPECT_NE(lines[0].block, lines[2].block);
     EXPECT_NE(lines[1].block, lines[2].block);
@@ -103,12 +104,12 @@ TEST(LineStore, PlainLinesStaySpansOfTheFileAndOnlyLinesThatNeedDecodingGetTheir
     EXPECT_EQ(lines[0].Text(), QString("last"));
     EXPECT_EQ(lines[1].Text(), QString::fromUtf8("€ 5 Ÿ"));
     EXPECT_TRUE(lines[1].wide);
-    EXPECT_FALSE(lines[1].ascii);
+    EXPECT_TRUE(lines[1].high);
     EXPECT_EQ(lines[2].Text(), QString::fromUtf8("déjà vu"));
     EXPECT_FALSE(lines[2].wide);
-    EXPECT_FALSE(lines[2].ascii);
+    EXPECT_TRUE(lines[2].high);
     EXPECT_EQ(lines[3].Text(), QString("ascii"));
-    EXPECT_TRUE(lines[3].ascii);
+    EXPECT_FALSE(lines[3].high);
     EXPECT_EQ(lines[0].block, lines[2].block);
     EXPECT_EQ(lines[0].block, lines[3].block);
     EXPECT_NE(lines[0].block, lines[1].block);
@@ -260,6 +261,50 @@ TEST(LineStore, TheListOfReadLinesIsGivenBackOnceTheParseHasTakenEveryLine) {
         EXPECT_EQ(ReadLines.size(), read + 1);
         EXPECT_EQ(ReadLines.String(read), "more");
         EXPECT_TRUE(ReadLines.Text(read - 1).isEmpty());
+    }
+    ResetPlatformState();
+}
+
+// While the parse takes a file's lines, the pages of the list that held the
+// lines it has taken go back to the system; those of the lines still to
+// take, and of the next file's, stay.
+TEST(LineStore, TheListOfReadLinesGivesBackItsPagesAsTheParseTakesTheLines) {
+    constexpr int kLines = 100000;
+    QByteArray bytes;
+    for (int n = 0; n < kLines; ++n) bytes += "GPSVC(1.2) 10:00:00:000 F: line " + QByteArray::number(n) + "\r\n";
+    const QString a = Root() + "/a.log", b = Root() + "/b.log";
+    WriteFile(a, bytes);
+    WriteFile(b, bytes);
+    const auto resident = [](const ReadLine& at) {
+        static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+        unsigned char in = 0;
+        EXPECT_EQ(::mincore(reinterpret_cast<void*>(quintptr(&at) & ~(page - 1)), 1, &in), 0);
+        return (in & 1) != 0;
+    };
+    for (const QStringList& paths : {QStringList{a}, QStringList{a, b}}) {
+        SCOPED_TRACE(paths.size());
+        ResetPlatformState();
+        logtest::ReadThroughDialog(paths);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        const LogFile first = LogFiles[1];
+        int looks = 0;
+        ParseReadLogs(nullptr, [&](qint64 done, qint64) {
+            // The first file's lines 1..done taken: its oldest, at the end of its range.
+            if (done < 20000 || done > kLines - 20000) return true;
+            const qint32 newestTaken = first.LastLine - qint32(done - 1);
+            EXPECT_FALSE(resident(ReadLines[(newestTaken + first.LastLine) / 2]));
+            EXPECT_TRUE(resident(ReadLines[newestTaken / 2]));
+            if (paths.size() > 1) {
+                EXPECT_TRUE(resident(ReadLines[LogFiles[2].FirstLine + kLines / 2]));
+            }
+            ++looks;
+            return true;
+        });
+        EXPECT_GT(looks, 0);
+        EXPECT_EQ(LogLines[1].Col(3), "line 0");
+        EXPECT_EQ(LogLines[kLines].Col(3), "line 99999");
+        EXPECT_EQ(LogLines.size(), size_t(kLines) * paths.size() + 1);
+        EXPECT_EQ(LogLines.back().Col(3), "line 99999");
     }
     ResetPlatformState();
 }
