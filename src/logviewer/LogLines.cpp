@@ -626,14 +626,47 @@ QString GetExplain(const QString& text) {
 }
 
 namespace {
-// Each line's time, phrases and next line of its thread beside the records,
-// left unset until the cut writes them: the run pass follows the thread
-// chains from line to line, and a record per step is a cache miss per step.
+// Each line's time and phrases beside the records, left unset until the cut
+// writes them: the run pass reads them at every step along the thread
+// chains, and they are alive beside the records and the text at the parse's
+// peak, so they are kept small (8 bytes a line).
 struct Entry {
-    double time;
-    qint32 next;
+    // The usual "hh:mm:ss:mmm" as milliseconds of the day; kNoTimeCode for a
+    // damaged time; kOtherTimeCode for any other shape, read again from the
+    // record's time text when needed (hardly a line has one).
+    qint32 time;
     quint16 phrases;
 };
+constexpr qint32 kNoTimeCode = -1, kOtherTimeCode = -2;
+static_assert(sizeof(Entry) <= 8, "a line's entry grew");
+
+// The code of a time text (Entry::time).
+template <typename C>
+qint32 TimeCode(Chars<C> t) {
+    const auto digit = [&](qsizetype i) { return unsigned(t[i] - u'0'); };
+    if (t.size() == 12 && t[2] == u':' && t[5] == u':' && t[8] == u':') {
+        bool digits = true;
+        for (const qsizetype i : {0, 1, 3, 4, 6, 7, 9, 10, 11}) digits = digits && digit(i) <= 9;
+        if (digits) {
+            const unsigned h = digit(0) * 10 + digit(1), m = digit(3) * 10 + digit(4), sec = digit(6) * 10 + digit(7);
+            const unsigned ms = digit(9) * 100 + digit(10) * 10 + digit(11);
+            if (!IsTimeOfDay(h, m, sec)) return kNoTimeCode;
+            return qint32(((h * 60 + m) * 60 + sec) * 1000 + ms);
+        }
+    }
+    return kOtherTimeCode;
+}
+qint32 TimeCode(const LineText& t) {
+    if (t.IsWide()) return TimeCode(Chars<char16_t>{t.Utf16(), t.size()});
+    return TimeCode(Chars<char>{t.Latin1(), t.size()});
+}
+// The seconds a code stands for, as TimeSeconds gives them to the bit (the
+// whole seconds and then the thousandths added, as it adds them).
+double TimeOfCode(qint32 code, const LogLine& line) {
+    if (code >= 0) return double(code / 1000) + double(code % 1000) / 1000;
+    if (code == kNoTimeCode) return kNoTime;
+    return TimeSeconds(line.TimeText());
+}
 
 // The lines cut on one thread at a time, and so the lines between two
 // breaths of the parse.
@@ -682,7 +715,7 @@ struct LineCutter {
         if (s.work) s.work->Begin(s.from);
         // Neighbouring lines often share their time and mostly their thread.
         LineText timeText, hex;
-        double time = 0;
+        qint32 time = 0;
         for (qint32 i = s.from; i < s.to; ++i) {
             if ((i - s.from) % kStopLooks == kStopLooks - 1 && stop && stop->load(std::memory_order_relaxed))
                 return false;
@@ -691,19 +724,17 @@ struct LineCutter {
             if (i + kAhead < end) PrefetchText(ReadLines.Text(ReadIndex(i + kAhead)));
             const ReadLine& read = ReadLines[ReadIndex(i)];
             const ParsedLine cut = ParseLine(read.Text());
-            if (i == s.from || cut.time != timeText) time = TimeSeconds(cut.time);
+            if (i == s.from || cut.time != timeText) time = TimeCode(cut.time);
             timeText = cut.time;
             // A line on the thread of the line before follows it in the
             // same group (as the parse's own thread would chain it).
             if (i > s.from && cut.hex == hex) {
                 s.sameThreadText[size_t(i - s.from)] = true;
                 s.records[size_t(i - 1 - s.from)].NextInThread = i;
-                entries[size_t(i - 1 - first)].next = i;
             }
             hex = cut.hex;
             Entry& entry = entries[size_t(i - first)];
             entry.time = time;
-            entry.next = 0;
             bool ascii = true;
             entry.phrases = PhrasesOf(cut.text, ascii, !read.high);
             if (!s.records[size_t(i - s.from)].SpanUncounted(read, cut.spans)) s.beyond.emplace_back(i, cut.spans);
@@ -872,7 +903,7 @@ void ProcessUserEnv(qint32 fileIndex, LineWork* work, std::vector<quint8>* runKi
     QHash<QString, qint32> groupOfKey;
     qint32 g = 0;
     const std::unique_ptr<Entry[]> entries(new Entry[size_t(count)]);
-    // The records and the entries are fresh memory of some 56 bytes a line:
+    // The records and the entries are fresh memory of some 48 bytes a line:
     // its pages are made present ahead of the pass, beside it.
     PagesAhead pages;
     if (count > 65536)
@@ -920,7 +951,6 @@ void ProcessUserEnv(qint32 fileIndex, LineWork* work, std::vector<quint8>* runKi
                 groupOfKey.insert(key, g);
             } else {
                 LogLines[size_t(PolicyRuns[size_t(g)].LastLine)].NextInThread = i;
-                entries[size_t(PolicyRuns[size_t(g)].LastLine - first)].next = i;
             }
             PolicyRuns[size_t(g)].LastLine = i;
         }
@@ -958,7 +988,7 @@ void ProcessUserEnv(qint32 fileIndex, LineWork* work, std::vector<quint8>* runKi
             const quint16 m = entries[size_t(i - first)].phrases;
             bool found = false;
             bool split = false;
-            const double time = entries[size_t(i - first)].time;
+            const double time = TimeOfCode(entries[size_t(i - first)].time, line);
             const auto startPhrase = [&](int newState, bool restartOnly) {
                 if (state == 0) {
                     state = newState;
@@ -987,7 +1017,6 @@ void ProcessUserEnv(qint32 fileIndex, LineWork* work, std::vector<quint8>* runKi
                 copy.FirstLine = i;
                 PolicyRuns.push_back(copy);
                 LogLines[size_t(previous)].NextInThread = 0;
-                entries[size_t(previous - first)].next = 0;
                 i = previous;
                 lastOfGroup = true;
                 continue;
@@ -1023,7 +1052,7 @@ void ProcessUserEnv(qint32 fileIndex, LineWork* work, std::vector<quint8>* runKi
                 previous = 0;
             } else {
                 previous = i;
-                i = entries[size_t(i - first)].next;
+                i = line.NextInThread;
             }
         }
     }

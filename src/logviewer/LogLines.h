@@ -121,6 +121,8 @@ public:
     LineText FunctionText() const { return Field(kFunction); }
     // The process and thread (HexCol) without a copy.
     LineText HexText() const { return Field(kHex); }
+    // The time (TimeCol) without a copy.
+    LineText TimeText() const { return Field(kTime); }
     void SetFunctionName(const QString& name);
 
 private:
