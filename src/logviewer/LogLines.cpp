@@ -325,7 +325,7 @@ quint16 PhrasesOf(const LineText& t, bool& ascii, bool knownAscii) {
 bool LogLinesResetLinked() { return kRegistered; }
 
 // The records are millions: what one costs is what a load of them costs.
-static_assert(sizeof(LogLine) <= 40, "a log line's record grew");
+static_assert(sizeof(LogLine) <= 32, "a log line's record grew");
 
 namespace {
 // Seconds as FormatSeconds shows them, from their thousandths.
@@ -370,11 +370,14 @@ LineText LogLine::Field(int field) const {
     } else if (field == kText) {
         from = textFrom_;
         size = textSize_;
+    } else if (field == kFunction) {
+        from = functionFrom_;
+        size = functionSize_;
     } else if (field == kDiffText) {
         from = quint16(diff_);
         size = quint16(quint32(diff_) >> 16);
     } else {
-        const size_t at = field == kTime ? 0 : field == kHex ? 2 : 4;
+        const size_t at = field == kTime ? 0 : 2;
         from = small_[at];
         size = small_[at + 1];
     }
@@ -448,34 +451,44 @@ void LogLine::Join(std::array<LineText, kFields> fields, Diff kind, double secon
         if (f.IsWide())
             for (qsizetype i = 0; i < f.size() && narrow; ++i) narrow = f.Utf16()[i] < 0x100;
     }
+    // The short fields first, so that the record's spans reach them.
+    constexpr std::array<int, kFields> kOrder = {kTime, kHex, kFunction, kDiffText, kText};
+    std::array<qint32, kFields> from{}, size{};
+    qsizetype at = 0;
+    for (const int f : kOrder) {
+        from[size_t(f)] = qint32(at);
+        size[size_t(f)] = qint32(fields[size_t(f)].size());
+        at += fields[size_t(f)].size();
+    }
+    FieldSpans spans;
+    spans.timeFrom = from[kTime], spans.timeSize = size[kTime];
+    spans.hexFrom = from[kHex], spans.hexSize = size[kHex];
+    spans.functionFrom = from[kFunction], spans.functionSize = size[kFunction];
+    spans.textFrom = from[kText], spans.textSize = size[kText];
     const bool numeric = kind == Diff::Thousands || kind == Diff::Plain;
-    const bool big = total > 0xFFFF || (numeric && !FitsThousandths(seconds));
+    const bool big = total > 0xFFFF || (numeric && !FitsThousandths(seconds)) || !Reaches(spans);
     const size_t unit = narrow ? 1 : 2;
     const size_t head = big ? sizeof(BigFields) : 0;
     quint32 block = 0, offset = 0;
-    BigFields header{};
-    std::array<qint32, kFields> from{}, size{};
     if (total > 0 || big) {
         const linestore::Room room = linestore::OwnRoom(head + size_t(total) * unit);
         block = room.block;
         offset = room.offset;
         char* o = room.data + head;
-        qsizetype at = 0;
         for (int f = 0; f < kFields; ++f) {
             const LineText& t = fields[size_t(f)];
-            from[size_t(f)] = qint32(at);
-            size[size_t(f)] = qint32(t.size());
+            const qsizetype to = from[size_t(f)];
             if (narrow) {
-                for (qsizetype i = 0; i < t.size(); ++i) o[at + i] = char(t[i]);
+                for (qsizetype i = 0; i < t.size(); ++i) o[to + i] = char(t[i]);
             } else if (t.IsWide()) {
-                std::memcpy(o + at * 2, t.Utf16(), size_t(t.size()) * 2);
+                std::memcpy(o + to * 2, t.Utf16(), size_t(t.size()) * 2);
             } else {
-                auto* w = reinterpret_cast<char16_t*>(o) + at;
+                auto* w = reinterpret_cast<char16_t*>(o) + to;
                 for (qsizetype i = 0; i < t.size(); ++i) w[i] = t[i];
             }
-            at += t.size();
         }
         if (big) {
+            BigFields header{};
             for (int f = 0; f < kFields; ++f) header.from[f] = from[size_t(f)], header.size[f] = size[size_t(f)];
             header.diffSeconds = seconds;
             std::memcpy(room.data, &header, sizeof header);
@@ -488,10 +501,7 @@ void LogLine::Join(std::array<LineText, kFields> fields, Diff kind, double secon
     bits_ = quint8((narrow ? 0 : kWide) | (big ? kBig : 0));
     SetDiffKind(kind);
     if (!big) {
-        small_ = {quint16(from[kTime]), quint16(size[kTime]),     quint16(from[kHex]),
-                  quint16(size[kHex]),  quint16(from[kFunction]), quint16(size[kFunction])};
-        textFrom_ = quint16(from[kText]);
-        textSize_ = quint32(size[kText]);
+        SetSpans(spans);
         if (kind == Diff::Text)
             diff_ = qint32(quint32(from[kDiffText]) | quint32(size[kDiffText]) << 16);
         else if (numeric)
@@ -499,9 +509,7 @@ void LogLine::Join(std::array<LineText, kFields> fields, Diff kind, double secon
         else
             diff_ = 0;
     } else {
-        small_ = {};
-        textFrom_ = 0;
-        textSize_ = 0;
+        SetSpans(FieldSpans());
         diff_ = 0;
     }
 }
@@ -526,27 +534,36 @@ void LogLine::SetOwnText(int field, const QString& text) {
     Join(fields, field == 1 || hadDiff ? Diff::Text : Diff::None, 0);
 }
 
-bool LogLine::TakeSpans(const ReadLine& counted, const FieldSpans& s) {
-    const auto fits = [](qsizetype from, qsizetype size, qsizetype most) {
-        return size == 0 || (from <= 0xFFFF && size <= most);
+bool LogLine::Reaches(const FieldSpans& s) {
+    const auto fits = [](qsizetype from, qsizetype size, qsizetype mostFrom, qsizetype mostSize) {
+        return size == 0 || (from >= 0 && from <= mostFrom && size <= mostSize);
     };
-    if (!fits(s.timeFrom, s.timeSize, 0xFFFF) || !fits(s.hexFrom, s.hexSize, 0xFFFF) ||
-        !fits(s.functionFrom, s.functionSize, 0xFFFF) || !fits(s.textFrom, s.textSize, 0xFFFFFFFFLL))
-        return false;
+    return fits(s.timeFrom, s.timeSize, 0xFF, 0xFF) && fits(s.hexFrom, s.hexSize, 0xFF, 0xFF) &&
+           fits(s.functionFrom, s.functionSize, 0xFF, 0xFFFF) && fits(s.textFrom, s.textSize, 0xFFFF, 0xFFFFFF);
+}
+
+void LogLine::SetSpans(const FieldSpans& s) {
+    // An empty field keeps no place in the line.
+    const auto at = [](qsizetype from, qsizetype size) { return size > 0 ? from : 0; };
+    small_ = {quint8(at(s.timeFrom, s.timeSize)), quint8(s.timeSize), quint8(at(s.hexFrom, s.hexSize)),
+              quint8(s.hexSize)};
+    functionFrom_ = quint32(at(s.functionFrom, s.functionSize));
+    functionSize_ = quint16(s.functionSize);
+    textFrom_ = quint16(at(s.textFrom, s.textSize));
+    textSize_ = quint32(s.textSize);
+}
+
+bool LogLine::TakeSpans(const ReadLine& counted, const FieldSpans& s) {
+    if (!Reaches(s)) return false;
     const Diff kind = DiffKind();
     const bool numeric = kind == Diff::Thousands || kind == Diff::Plain;
     const double seconds = numeric ? DiffSeconds() : 0;
     if (numeric && !FitsThousandths(seconds)) return false;
-    // An empty field keeps no place in the line.
-    const auto at = [](qsizetype from, qsizetype size) { return quint16(size > 0 ? from : 0); };
     linestore::Unref(block_);
     block_ = counted.block;
     offset_ = counted.offset;
     bits_ = quint8(counted.wide ? kWide : 0);
-    small_ = {at(s.timeFrom, s.timeSize),         quint16(s.timeSize),    at(s.hexFrom, s.hexSize), quint16(s.hexSize),
-              at(s.functionFrom, s.functionSize), quint16(s.functionSize)};
-    textFrom_ = at(s.textFrom, s.textSize);
-    textSize_ = quint32(s.textSize);
+    SetSpans(s);
     // A time difference kept as text would stand in the old line.
     if (kind == Diff::Text) {
         SetDiffKind(Diff::None);

@@ -204,6 +204,135 @@ TEST(LineStore, FieldsBeyondTheRecordsReachAndHugeDifferencesKeepTheirTexts) {
     EXPECT_EQ(LogLines[3].Col(1), "2.500");
 }
 
+// Lines whose fields stand at either side of the edges of the record's
+// spans (the time, the thread and the function's start within 255
+// characters, the function 64 K long, the message from within 64 K and
+// 16 M long), read from a Windows-1252 and a UTF-16LE file: every column is
+// the line's own, the run's time difference too, and a column changed or a
+// huge difference set leaves the others as they were.
+TEST(LineStore, FieldsAtTheEdgesOfTheRecordsSpansKeepTheirTexts) {
+    struct Case {
+        const char* name;
+        QString prefix, hex, time, function, text;
+    };
+    const QString usual = "10:00:01:500";
+    const auto n = [](qsizetype count, char16_t c) { return QString(count, QChar(c)); };
+    const std::vector<Case> cases = {
+        {"plain", "GPSVC", "1.2", usual, "F", "plain \u00e9 \u20ac text"},
+        {"thread 255", "GPSVC", n(255, u'a'), usual, "F", "x"},
+        {"thread 256", "GPSVC", n(256, u'a'), usual, "F", "x"},
+        {"thread from 255", n(254, u'P'), "1.2", usual, "F", "x"},
+        {"thread from 256", n(255, u'P'), "1.2", usual, "F", "x"},
+        {"time from 255, function from 268", n(241, u'P'), "1.2", usual, "F", "x"},
+        {"function from 255", n(228, u'P'), "1.2", usual, "F", "x"},
+        {"function from 256", n(229, u'P'), "1.2", usual, "F", "x"},
+        {"time 255", "GPSVC", "1.2", n(255, u'9'), "F", "x"},
+        {"time 256", "GPSVC", "1.2", n(256, u'9'), "F", "x"},
+        {"function 65535", "GPSVC", "1.2", usual, n(65535, u'f'), "x"},
+        {"function 65536", "GPSVC", "1.2", usual, n(65536, u'f'), "x"},
+        {"message from 65535", "GPSVC", "1.2", usual, n(65535 - 29, u'f'), "x"},
+        {"message from 65536", "GPSVC", "1.2", usual, n(65536 - 29, u'f'), "x"},
+    };
+    QString text;
+    for (const Case& c : cases) {
+        const QString head = c.prefix + "(" + c.hex + ") ";
+        text += head + "10:00:00:000 G: Starting computer Group Policy\r\n";
+        text += head + c.time + " " + c.function + ": " + c.text + "\r\n";
+    }
+    const QString path = Root() + "/edges.log";
+    for (const bool utf16 : {false, true}) {
+        SCOPED_TRACE(utf16 ? "UTF-16LE" : "Windows-1252");
+        ResetPlatformState();
+        WriteFile(path, utf16 ? Utf16Bytes(text) : text.toLatin1().replace("?", "\x80"));
+        Load({path});
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_EQ(LogLines.size(), cases.size() * 2 + 1);
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const Case& c = cases[k];
+            SCOPED_TRACE(c.name);
+            const LogLine& line = LogLines[2 * k + 2];
+            const QString diff = c.time == usual ? "1.500" : " ";
+            EXPECT_EQ(line.Col(0), c.time);
+            EXPECT_EQ(line.Col(1), diff);
+            EXPECT_EQ(line.Col(2), c.hex);
+            EXPECT_EQ(line.Col(3), c.text);
+            EXPECT_EQ(line.FunctionName(), c.function.toUpper());
+            EXPECT_EQ(line.RunKind, 1);
+            EXPECT_EQ(LogLines[2 * k + 1].Col(3), "Starting computer Group Policy");
+            LogLine huge = line;
+            huge.SetTimeDiff(1.0e12, true);
+            EXPECT_EQ(huge.Col(1), FormatSeconds(1.0e12, true));
+            LogLine changed = line;
+            changed.SetCol(2, "3.4");
+            for (LogLine* l : {&huge, &changed}) {
+                EXPECT_EQ(l->Col(0), c.time);
+                EXPECT_EQ(l->Col(2), l == &huge ? c.hex : "3.4");
+                EXPECT_EQ(l->Col(3), c.text);
+                EXPECT_EQ(l->FunctionName(), c.function.toUpper());
+            }
+            EXPECT_EQ(changed.Col(1), diff);
+            changed.SetCol(0, n(300, u't'));
+            EXPECT_EQ(changed.Col(0), n(300, u't'));
+            EXPECT_EQ(changed.Col(1), diff);
+            EXPECT_EQ(changed.Col(3), c.text);
+            EXPECT_EQ(line.Col(2), c.hex);
+        }
+    }
+    // Each span alone at either side of its edges, set as an appended line's
+    // fields are, in a line whose every place holds another letter than its
+    // neighbours (a span cut short or moved reads other letters).
+    QString letters(70000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < letters.size(); ++i) letters[i] = QChar(char16_t(u'a' + i % 26));
+    const QStringView all(letters);
+    const struct {
+        int field;  // 0 time, 1 thread, 2 function, 3 message
+        qsizetype from, size;
+    } edges[] = {{0, 255, 10},  {0, 256, 10},  {0, 5, 255},    {0, 5, 256},    {1, 255, 10},
+                 {1, 256, 10},  {1, 5, 255},   {1, 5, 256},    {2, 255, 10},   {2, 256, 10},
+                 {2, 5, 65535}, {2, 5, 65536}, {3, 65535, 10}, {3, 65536, 10}, {3, 0, 70000}};
+    for (const auto& e : edges) {
+        SCOPED_TRACE(QString("field %1 from %2 size %3").arg(e.field).arg(e.from).arg(e.size).toStdString());
+        std::array<QStringView, 4> views{};
+        views[size_t(e.field)] = all.mid(e.from, e.size);
+        const QString wanted = views[size_t(e.field)].toString();
+        const auto shown = [&](const LogLine& l, int field) {
+            return field == 2 ? l.FunctionText().toString() : l.Col(field == 0 ? 0 : field == 1 ? 2 : 3);
+        };
+        LogLine line;
+        line.SetFields(letters, views[0], views[1], views[2], views[3]);
+        LogLine huge = line;
+        huge.SetTimeDiff(1.0e12, true);
+        LogLine changed = line;
+        changed.SetCol(e.field == 3 ? 0 : 3, "z");
+        for (const LogLine* l : {&line, &huge, &changed}) {
+            for (int f = 0; f < 4; ++f) {
+                const bool isChanged = l == &changed && f == (e.field == 3 ? 0 : 3);
+                EXPECT_EQ(shown(*l, f), f == e.field ? wanted : isChanged ? "z" : "") << f;
+            }
+        }
+        EXPECT_EQ(huge.Col(1), FormatSeconds(1.0e12, true));
+    }
+
+    // A message at either side of 16 M characters, set as an appended line's
+    // fields are (read from a file, such a line takes seconds).
+    for (const qsizetype size : {(qsizetype(1) << 24) - 1, qsizetype(1) << 24}) {
+        SCOPED_TRACE(size);
+        const QString whole = "GPSVC(1.2) " + usual + " F: " + n(size - 1, u'm') + "e";
+        const QStringView view(whole);
+        LogLine line;
+        line.SetFields(whole, view.mid(11, 12), view.mid(6, 3), view.mid(24, 1), view.mid(27));
+        EXPECT_EQ(line.Text().size(), size);
+        EXPECT_EQ(line.Text()[size - 1], u'e');
+        EXPECT_EQ(line.Col(0), usual);
+        EXPECT_EQ(line.Col(2), "1.2");
+        EXPECT_EQ(line.FunctionName(), "F");
+        line.SetTimeDiff(3.25, false);
+        EXPECT_EQ(line.Col(1), "3.250");
+        EXPECT_EQ(line.Text().size(), size);
+    }
+    ResetPlatformState();
+}
+
 TEST(LineStore, EveryBlockIsGivenBackWithTheLastLineThatHoldsIt) {
     ResetPlatformState();
     ASSERT_EQ(linestore::LiveBlocks(), 0);
