@@ -162,8 +162,14 @@ void ReadLineList::Release(qsizetype from, qsizetype to) {
         runTo_ = to + 1;
         givenFrom_ = givenTo_ = 0;
     }
-    // Its whole pages not yet given back go now (they read as empty lines).
-    const WholePages pages(lines_.data() + runFrom_, lines_.data() + runTo_);
+    // Its whole pages not yet given back go now (they read as empty lines),
+    // two megabytes at a time: a call for every range would interrupt the
+    // parse's threads hundreds of times, and would split the huge pages
+    // the heap may be made of.
+    constexpr quintptr kUnit = quintptr(2) << 20;
+    WholePages pages(lines_.data() + runFrom_, lines_.data() + runTo_);
+    pages.from = (pages.from + kUnit - 1) & ~(kUnit - 1);
+    pages.to &= ~(kUnit - 1);
     if (pages.Empty()) return;
     const auto give = [](quintptr begin, quintptr end) {
         GiveBackWholePages(reinterpret_cast<const void*>(begin), reinterpret_cast<const void*>(end));

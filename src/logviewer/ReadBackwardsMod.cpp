@@ -99,6 +99,10 @@ PiecePreparer Preparer;
 
 void CloseReader() {
     Preparer.Stop();
+    // No block goes in front of the text now: the piece's room there (a
+    // read stopped early, NULs dropped) is never written, and what the
+    // preparer made present of it ahead goes back (up to its reach).
+    if (Text.data != nullptr) GiveBackWholePages(Text.data, Text.data + Text.front * UnitBytes());
     if (Reader.fd >= 0) ::close(Reader.fd);
     Reader = OpenFileState();
 }

@@ -23,7 +23,9 @@
 #include <QFile>
 #include <QStringMatcher>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -333,6 +335,49 @@ TEST(LineStore, FieldsAtTheEdgesOfTheRecordsSpansKeepTheirTexts) {
     ResetPlatformState();
 }
 
+// A read stopped early (the 100 KB limit), or one whose file ends in NULs
+// (dropped), leaves room in front of its text in the piece that no text
+// ever takes: what was made present of it ahead of the read goes back to
+// the system when the read ends, while the lines keep the piece.
+TEST(LineStore, ThePiecesRoomThatNoTextTakesGoesBackWhenTheReadEnds) {
+    const QByteArray line = "GPSVC(1.2) 10:00:00:000 F: " + QByteArray(93, 'x') + "\r\n";
+    QByteArray text;
+    while (text.size() < (1 << 20)) text += line;
+    const auto resident = [](const char* at) {
+        static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+        unsigned char in = 0;
+        EXPECT_EQ(::mincore(reinterpret_cast<void*>(quintptr(at) & ~(page - 1)), 1, &in), 0);
+        return (in & 1) != 0;
+    };
+    const QString path = Root() + "/big.log";
+    for (const bool stoppedEarly : {true, false}) {
+        SCOPED_TRACE(stoppedEarly ? "stopped early" : "NULs at the end");
+        ResetPlatformState();
+        QByteArray bytes = stoppedEarly ? text.repeated(40) : text + QByteArray(40 << 20, '\0');
+        WriteFile(path, bytes);
+        bytes.clear();
+        ReadLine held;
+        ASSERT_EQ(OpenBackwards(path, held), 0);
+        for (int i = 0; i < (stoppedEarly ? 1000 : 1000000); ++i) {
+            ReadLine older;
+            if (ReadPreviousLine(older) != 0) break;
+            linestore::Unref(held.block);
+            held = older;
+        }
+        StopBackwards();
+        // The oldest line read stands at the front of the text.
+        ASSERT_EQ(held.Text().toString().toLatin1() + "\r\n", line);
+        const char* front = held.Text().Latin1();
+        int looked = 0;
+        for (qsizetype below = 1 << 20; below <= (30 << 20); below += 1 << 20, ++looked)
+            EXPECT_FALSE(resident(front - below)) << below;
+        EXPECT_EQ(looked, 30);
+        EXPECT_TRUE(resident(front));
+        linestore::Unref(held.block);
+    }
+    ResetPlatformState();
+}
+
 TEST(LineStore, EveryBlockIsGivenBackWithTheLastLineThatHoldsIt) {
     ResetPlatformState();
     ASSERT_EQ(linestore::LiveBlocks(), 0);
@@ -395,20 +440,24 @@ TEST(LineStore, TheListOfReadLinesIsGivenBackOnceTheParseHasTakenEveryLine) {
 }
 
 // While the parse takes a file's lines, the pages of the list that held the
-// lines it has taken go back to the system; those of the lines still to
-// take, and of the next file's, stay.
+// lines it has taken go back to the system (two megabytes at a time); those
+// of the lines still to take, and of the next file's, stay.
 TEST(LineStore, TheListOfReadLinesGivesBackItsPagesAsTheParseTakesTheLines) {
-    constexpr int kLines = 100000;
+    constexpr int kLines = 400000;  // 6.4 MB of list a file
     QByteArray bytes;
     for (int n = 0; n < kLines; ++n) bytes += "GPSVC(1.2) 10:00:00:000 F: line " + QByteArray::number(n) + "\r\n";
     const QString a = Root() + "/a.log", b = Root() + "/b.log";
     WriteFile(a, bytes);
     WriteFile(b, bytes);
-    const auto resident = [](const ReadLine& at) {
-        static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
-        unsigned char in = 0;
-        EXPECT_EQ(::mincore(reinterpret_cast<void*>(quintptr(&at) & ~(page - 1)), 1, &in), 0);
-        return (in & 1) != 0;
+    static const auto page = qsizetype(::sysconf(_SC_PAGESIZE));
+    // How many of the pages that lie wholly among the lines from..to are present.
+    const auto present = [](qint32 from, qint32 to, qsizetype& pages) {
+        const auto begin = (quintptr(&ReadLines[from]) + page - 1) & ~quintptr(page - 1);
+        const auto end = quintptr(&ReadLines[to]) & ~quintptr(page - 1);
+        pages = qsizetype(end - begin) / page;
+        std::vector<unsigned char> in(size_t(std::max<qsizetype>(pages, 1)));
+        EXPECT_EQ(::mincore(reinterpret_cast<void*>(begin), size_t(end - begin), in.data()), 0);
+        return std::count_if(in.begin(), in.begin() + pages, [](unsigned char c) { return (c & 1) != 0; });
     };
     for (const QStringList& paths : {QStringList{a}, QStringList{a, b}}) {
         SCOPED_TRACE(paths.size());
@@ -418,22 +467,27 @@ TEST(LineStore, TheListOfReadLinesGivesBackItsPagesAsTheParseTakesTheLines) {
         const LogFile first = LogFiles[1];
         int looks = 0;
         ParseReadLogs(nullptr, [&](qint64 done, qint64) {
-            // The first file's lines 1..done taken: its oldest, at the end of its range.
-            if (done < 20000 || done > kLines - 20000) return true;
+            // The first file's lines 1..done taken: its oldest, at the end of
+            // its range. Past 5 MB of them at least two whole megabytes went.
+            if (done < 320000 || done > kLines - 4096) return true;
             const qint32 newestTaken = first.LastLine - qint32(done - 1);
-            EXPECT_FALSE(resident(ReadLines[(newestTaken + first.LastLine) / 2]));
-            EXPECT_TRUE(resident(ReadLines[newestTaken / 2]));
+            qsizetype pages = 0;
+            const qsizetype taken = present(newestTaken, first.LastLine, pages);
+            EXPECT_LE(taken, pages - (2 << 20) / page);
+            const qsizetype toTake = present(1, newestTaken - 1, pages);
+            EXPECT_EQ(toTake, pages);
             if (paths.size() > 1) {
-                EXPECT_TRUE(resident(ReadLines[LogFiles[2].FirstLine + kLines / 2]));
+                const qsizetype next = present(LogFiles[2].FirstLine, LogFiles[2].LastLine, pages);
+                EXPECT_EQ(next, pages);
             }
             ++looks;
             return true;
         });
         EXPECT_GT(looks, 0);
         EXPECT_EQ(LogLines[1].Col(3), "line 0");
-        EXPECT_EQ(LogLines[kLines].Col(3), "line 99999");
+        EXPECT_EQ(LogLines[kLines].Col(3), "line 399999");
         EXPECT_EQ(LogLines.size(), size_t(kLines) * paths.size() + 1);
-        EXPECT_EQ(LogLines.back().Col(3), "line 99999");
+        EXPECT_EQ(LogLines.back().Col(3), "line 399999");
     }
     ResetPlatformState();
 }
