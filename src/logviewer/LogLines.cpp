@@ -278,22 +278,37 @@ double GeneralTimeSeconds(const QString& text) {
     return t.Seconds();
 }
 
-// ConvertToSeconds of the usual "hh:mm:ss:mmm", read without copies; other
-// shapes go the general way. The sums are the general way's, so the value
-// is the same to the bit. kNoTime for hours, minutes or seconds out of range.
+// A time text of the usual "hh:mm:ss:mmm" as milliseconds of the day, read
+// without copies; kNoTimeCode for hours, minutes or seconds out of range,
+// kOtherTimeCode for any other shape.
+constexpr qint32 kNoTimeCode = -1, kOtherTimeCode = -2;
 template <typename C>
-double TimeSeconds(Chars<C> t) {
+qint32 TimeCode(Chars<C> t) {
     const auto digit = [&](qsizetype i) { return unsigned(t[i] - u'0'); };
     if (t.size() == 12 && t[2] == u':' && t[5] == u':' && t[8] == u':') {
         bool digits = true;
         for (const qsizetype i : {0, 1, 3, 4, 6, 7, 9, 10, 11}) digits = digits && digit(i) <= 9;
         if (digits) {
-            const double h = digit(0) * 10 + digit(1), m = digit(3) * 10 + digit(4), sec = digit(6) * 10 + digit(7);
-            const double ms = digit(9) * 100 + digit(10) * 10 + digit(11);
-            if (!IsTimeOfDay(h, m, sec)) return kNoTime;
-            return (h * 60 + m) * 60 + sec + ms / 1000;
+            const unsigned h = digit(0) * 10 + digit(1), m = digit(3) * 10 + digit(4), sec = digit(6) * 10 + digit(7);
+            const unsigned ms = digit(9) * 100 + digit(10) * 10 + digit(11);
+            if (!IsTimeOfDay(h, m, sec)) return kNoTimeCode;
+            return qint32(((h * 60 + m) * 60 + sec) * 1000 + ms);
         }
     }
+    return kOtherTimeCode;
+}
+// The seconds of a usual time's code: the whole seconds and then the
+// thousandths added, as the general way adds them, so the value is the
+// same to the bit.
+double SecondsOfCode(qint32 code) { return double(code / 1000) + double(code % 1000) / 1000; }
+
+// ConvertToSeconds of a time text, the usual shape read without copies;
+// kNoTime for hours, minutes or seconds out of range.
+template <typename C>
+double TimeSeconds(Chars<C> t) {
+    const qint32 code = TimeCode(t);
+    if (code >= 0) return SecondsOfCode(code);
+    if (code == kNoTimeCode) return kNoTime;
     return GeneralTimeSeconds(t.Text().toString());
 }
 
@@ -654,33 +669,16 @@ struct Entry {
     qint32 time;
     quint16 phrases;
 };
-constexpr qint32 kNoTimeCode = -1, kOtherTimeCode = -2;
 static_assert(sizeof(Entry) <= 8, "a line's entry grew");
 
 // The code of a time text (Entry::time).
-template <typename C>
-qint32 TimeCode(Chars<C> t) {
-    const auto digit = [&](qsizetype i) { return unsigned(t[i] - u'0'); };
-    if (t.size() == 12 && t[2] == u':' && t[5] == u':' && t[8] == u':') {
-        bool digits = true;
-        for (const qsizetype i : {0, 1, 3, 4, 6, 7, 9, 10, 11}) digits = digits && digit(i) <= 9;
-        if (digits) {
-            const unsigned h = digit(0) * 10 + digit(1), m = digit(3) * 10 + digit(4), sec = digit(6) * 10 + digit(7);
-            const unsigned ms = digit(9) * 100 + digit(10) * 10 + digit(11);
-            if (!IsTimeOfDay(h, m, sec)) return kNoTimeCode;
-            return qint32(((h * 60 + m) * 60 + sec) * 1000 + ms);
-        }
-    }
-    return kOtherTimeCode;
-}
 qint32 TimeCode(const LineText& t) {
     if (t.IsWide()) return TimeCode(Chars<char16_t>{t.Utf16(), t.size()});
     return TimeCode(Chars<char>{t.Latin1(), t.size()});
 }
-// The seconds a code stands for, as TimeSeconds gives them to the bit (the
-// whole seconds and then the thousandths added, as it adds them).
+// The seconds a code stands for, as TimeSeconds gives them.
 double TimeOfCode(qint32 code, const LogLine& line) {
-    if (code >= 0) return double(code / 1000) + double(code % 1000) / 1000;
+    if (code >= 0) return SecondsOfCode(code);
     if (code == kNoTimeCode) return kNoTime;
     return TimeSeconds(line.TimeText());
 }
