@@ -489,6 +489,20 @@ TEST(LineStore, TheListOfReadLinesGivesBackItsPagesAsTheParseTakesTheLines) {
         EXPECT_EQ(LogLines.size(), size_t(kLines) * paths.size() + 1);
         EXPECT_EQ(LogLines.back().Col(3), "line 399999");
     }
+    // A Cancel in the middle: the lines taken are the records', the lines
+    // not taken stay in the list with their texts, their pages there.
+    ResetPlatformState();
+    logtest::ReadThroughDialog({a});
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ParseReadLogs(nullptr, [&](qint64 done, qint64) { return done < 330000 || done > kLines; });
+    const qint32 taken = qint32(LogLines.size()) - 1;
+    ASSERT_GE(taken, 330000);
+    ASSERT_LT(taken, kLines);
+    EXPECT_EQ(LogLines[size_t(taken)].Col(3), "line " + QString::number(taken - 1));
+    const qint32 newestTaken = LogFiles[1].LastLine - (taken - 1);
+    EXPECT_TRUE(ReadLines.Text(newestTaken).isEmpty());
+    EXPECT_EQ(ReadLines.String(newestTaken - 1), "GPSVC(1.2) 10:00:00:000 F: line " + QString::number(taken));
+    EXPECT_EQ(ReadLines.String(1), "GPSVC(1.2) 10:00:00:000 F: line 399999");
     ResetPlatformState();
 }
 
