@@ -44,13 +44,19 @@ inline bool PopulateForWriting(const void* begin, const void* end) {
 #endif
 }
 
+// The whole pages that lie in [begin, end) given back to the system: they
+// read as zeros from then on, and are taken fresh if written again.
+inline void GiveBackWholePages(const void* begin, const void* end) {
+    const WholePages pages(begin, end);
+    if (!pages.Empty()) ::madvise(pages.Begin(), pages.Size(), MADV_DONTNEED);
+}
+
 // The whole pages of a vector's room beyond its elements given back to the
 // system (they read as zeros if ever used), once pages made present ahead
 // of the work are no longer needed.
 template <typename T>
 void DropUnusedPages(const std::vector<T>& v) {
-    const WholePages pages(v.data() + v.size(), v.data() + v.capacity());
-    if (!pages.Empty()) ::madvise(pages.Begin(), pages.Size(), MADV_DONTNEED);
+    GiveBackWholePages(v.data() + v.size(), v.data() + v.capacity());
 }
 
 // The same a few megabytes a call (about a hundredth of a second of the

@@ -1,5 +1,6 @@
 #include "logviewer/LineStore.h"
 
+#include "logviewer/FreshMemory.h"
 #include "platform/PlatformState.h"
 
 #include <algorithm>
@@ -118,7 +119,7 @@ ReadLine OwnLine(const LineText& text) {
     ReadLine line;
     line.size = quint32(n);
     line.wide = !narrow;
-    line.ascii = text.IsAscii();
+    line.high = !text.IsAscii();
     if (n == 0) return line;
     const linestore::Room room = linestore::OwnRoom(size_t(n) * (narrow ? 1 : 2));
     line.block = room.block;
@@ -139,10 +140,48 @@ void ReadLineList::Release(qsizetype from, qsizetype to) {
     if (size_t(to) >= lines_.size()) return;
     std::fill(lines_.begin() + from, lines_.begin() + to + 1, ReadLine());
     released_ += qint32(to - from + 1);
-    if (released_ < size() - 1) return;
-    dropped_ = size() - 1;
-    released_ = 0;
-    std::vector<ReadLine>(1).swap(lines_);
+    if (released_ >= size() - 1) {
+        dropped_ = size() - 1;
+        released_ = 0;
+        runFrom_ = runTo_ = 0;
+        std::vector<ReadLine>(1).swap(lines_);
+        return;
+    }
+    // The run grows by a neighbouring range, or a new one begins (also
+    // where the list moved since, as it grew).
+    if (lines_.data() != runData_) {
+        runFrom_ = runTo_ = 0;
+        runData_ = lines_.data();
+    }
+    if (to + 1 == runFrom_) {
+        runFrom_ = from;
+    } else if (from == runTo_ && runTo_ > runFrom_) {
+        runTo_ = to + 1;
+    } else {
+        runFrom_ = from;
+        runTo_ = to + 1;
+        givenFrom_ = givenTo_ = 0;
+    }
+    // Its whole pages not yet given back go now (they read as empty lines),
+    // two megabytes at a time: a call for every range would interrupt the
+    // parse's threads hundreds of times, and would split the huge pages
+    // the heap may be made of.
+    constexpr quintptr kUnit = quintptr(2) << 20;
+    WholePages pages(lines_.data() + runFrom_, lines_.data() + runTo_);
+    pages.from = (pages.from + kUnit - 1) & ~(kUnit - 1);
+    pages.to &= ~(kUnit - 1);
+    if (pages.Empty()) return;
+    const auto give = [](quintptr begin, quintptr end) {
+        GiveBackWholePages(reinterpret_cast<const void*>(begin), reinterpret_cast<const void*>(end));
+    };
+    if (givenTo_ <= givenFrom_) {
+        give(pages.from, pages.to);
+    } else {
+        give(pages.from, givenFrom_);
+        give(givenTo_, pages.to);
+    }
+    givenFrom_ = pages.from;
+    givenTo_ = pages.to;
 }
 
 void ReadLineList::Restore() {
@@ -155,6 +194,7 @@ void ReadLineList::Clear() {
     for (const ReadLine& line : lines_) linestore::Unref(line.block);
     lines_.assign(1, ReadLine());
     released_ = dropped_ = 0;
+    runFrom_ = runTo_ = 0;
 }
 
 namespace {

@@ -126,13 +126,15 @@ private:
 };
 
 // One line as read: where its text stands in a block. A line held in a
-// ReadLineList or a LogLine counts once in its block.
+// ReadLineList or a LogLine counts once in its block. The empty line is all
+// zero bytes, so a page of empty lines given back to the system reads as
+// them again.
 struct ReadLine {
     quint32 block = 0;
     quint32 offset = 0;  // in bytes
     quint32 size = 0;    // in characters
     bool wide = false;
-    bool ascii = true;  // every character below 0x80
+    bool high = false;  // some character at 0x80 or above (or not looked at)
     LineText Text() const {
         const char* d = linestore::BlockData(block) + offset;
         return wide ? LineText(reinterpret_cast<const char16_t*>(d), size) : LineText(d, size);
@@ -176,8 +178,11 @@ public:
     }
     // The lines from..to (both included) left empty, their counts now held
     // by what took their texts (the parse's records); each line is released
-    // once. Once every line is, the list's own memory (16 bytes a line, tens
-    // of megabytes for a large log) is given back: its count stays.
+    // once. The list's own memory (16 bytes a line, tens of megabytes for a
+    // large log) goes back to the system as the lines are released, a run
+    // of neighbouring ranges at a time (the parse takes a file's lines from
+    // its oldest, range after range), while the parse's records grow; once
+    // every line is released the list is given up whole: its count stays.
     void Release(qsizetype from, qsizetype to);
     void reserve(qsizetype n) { lines_.reserve(size_t(n)); }
     // Only the empty element 0 left; every line's count given back.
@@ -192,6 +197,12 @@ private:
     std::vector<ReadLine> lines_ = std::vector<ReadLine>(1);
     // Lines released, and lines beyond lines_ given up (all empty).
     qint32 released_ = 0, dropped_ = 0;
+    // The last run of neighbouring lines released, runFrom_ .. runTo_ - 1
+    // (in the list at runData_; empty when runTo_ is 0), and the part of it
+    // whose pages went back to the system (addresses).
+    const ReadLine* runData_ = nullptr;
+    qsizetype runFrom_ = 0, runTo_ = 0;
+    quintptr givenFrom_ = 0, givenTo_ = 0;
 };
 inline ReadLineList ReadLines;
 

@@ -278,22 +278,37 @@ double GeneralTimeSeconds(const QString& text) {
     return t.Seconds();
 }
 
-// ConvertToSeconds of the usual "hh:mm:ss:mmm", read without copies; other
-// shapes go the general way. The sums are the general way's, so the value
-// is the same to the bit. kNoTime for hours, minutes or seconds out of range.
+// A time text of the usual "hh:mm:ss:mmm" as milliseconds of the day, read
+// without copies; kNoTimeCode for hours, minutes or seconds out of range,
+// kOtherTimeCode for any other shape.
+constexpr qint32 kNoTimeCode = -1, kOtherTimeCode = -2;
 template <typename C>
-double TimeSeconds(Chars<C> t) {
+qint32 TimeCode(Chars<C> t) {
     const auto digit = [&](qsizetype i) { return unsigned(t[i] - u'0'); };
     if (t.size() == 12 && t[2] == u':' && t[5] == u':' && t[8] == u':') {
         bool digits = true;
         for (const qsizetype i : {0, 1, 3, 4, 6, 7, 9, 10, 11}) digits = digits && digit(i) <= 9;
         if (digits) {
-            const double h = digit(0) * 10 + digit(1), m = digit(3) * 10 + digit(4), sec = digit(6) * 10 + digit(7);
-            const double ms = digit(9) * 100 + digit(10) * 10 + digit(11);
-            if (!IsTimeOfDay(h, m, sec)) return kNoTime;
-            return (h * 60 + m) * 60 + sec + ms / 1000;
+            const unsigned h = digit(0) * 10 + digit(1), m = digit(3) * 10 + digit(4), sec = digit(6) * 10 + digit(7);
+            const unsigned ms = digit(9) * 100 + digit(10) * 10 + digit(11);
+            if (!IsTimeOfDay(h, m, sec)) return kNoTimeCode;
+            return qint32(((h * 60 + m) * 60 + sec) * 1000 + ms);
         }
     }
+    return kOtherTimeCode;
+}
+// The seconds of a usual time's code: the whole seconds and then the
+// thousandths added, as the general way adds them, so the value is the
+// same to the bit.
+double SecondsOfCode(qint32 code) { return double(code / 1000) + double(code % 1000) / 1000; }
+
+// ConvertToSeconds of a time text, the usual shape read without copies;
+// kNoTime for hours, minutes or seconds out of range.
+template <typename C>
+double TimeSeconds(Chars<C> t) {
+    const qint32 code = TimeCode(t);
+    if (code >= 0) return SecondsOfCode(code);
+    if (code == kNoTimeCode) return kNoTime;
     return GeneralTimeSeconds(t.Text().toString());
 }
 
@@ -325,7 +340,7 @@ quint16 PhrasesOf(const LineText& t, bool& ascii, bool knownAscii) {
 bool LogLinesResetLinked() { return kRegistered; }
 
 // The records are millions: what one costs is what a load of them costs.
-static_assert(sizeof(LogLine) <= 40, "a log line's record grew");
+static_assert(sizeof(LogLine) <= 32, "a log line's record grew");
 
 namespace {
 // Seconds as FormatSeconds shows them, from their thousandths.
@@ -370,11 +385,14 @@ LineText LogLine::Field(int field) const {
     } else if (field == kText) {
         from = textFrom_;
         size = textSize_;
+    } else if (field == kFunction) {
+        from = functionFrom_;
+        size = functionSize_;
     } else if (field == kDiffText) {
         from = quint16(diff_);
         size = quint16(quint32(diff_) >> 16);
     } else {
-        const size_t at = field == kTime ? 0 : field == kHex ? 2 : 4;
+        const size_t at = field == kTime ? 0 : 2;
         from = small_[at];
         size = small_[at + 1];
     }
@@ -448,34 +466,44 @@ void LogLine::Join(std::array<LineText, kFields> fields, Diff kind, double secon
         if (f.IsWide())
             for (qsizetype i = 0; i < f.size() && narrow; ++i) narrow = f.Utf16()[i] < 0x100;
     }
+    // The short fields first, so that the record's spans reach them.
+    constexpr std::array<int, kFields> kOrder = {kTime, kHex, kFunction, kDiffText, kText};
+    std::array<qint32, kFields> from{}, size{};
+    qsizetype at = 0;
+    for (const int f : kOrder) {
+        from[size_t(f)] = qint32(at);
+        size[size_t(f)] = qint32(fields[size_t(f)].size());
+        at += fields[size_t(f)].size();
+    }
+    FieldSpans spans;
+    spans.timeFrom = from[kTime], spans.timeSize = size[kTime];
+    spans.hexFrom = from[kHex], spans.hexSize = size[kHex];
+    spans.functionFrom = from[kFunction], spans.functionSize = size[kFunction];
+    spans.textFrom = from[kText], spans.textSize = size[kText];
     const bool numeric = kind == Diff::Thousands || kind == Diff::Plain;
-    const bool big = total > 0xFFFF || (numeric && !FitsThousandths(seconds));
+    const bool big = total > 0xFFFF || (numeric && !FitsThousandths(seconds)) || !Reaches(spans);
     const size_t unit = narrow ? 1 : 2;
     const size_t head = big ? sizeof(BigFields) : 0;
     quint32 block = 0, offset = 0;
-    BigFields header{};
-    std::array<qint32, kFields> from{}, size{};
     if (total > 0 || big) {
         const linestore::Room room = linestore::OwnRoom(head + size_t(total) * unit);
         block = room.block;
         offset = room.offset;
         char* o = room.data + head;
-        qsizetype at = 0;
         for (int f = 0; f < kFields; ++f) {
             const LineText& t = fields[size_t(f)];
-            from[size_t(f)] = qint32(at);
-            size[size_t(f)] = qint32(t.size());
+            const qsizetype to = from[size_t(f)];
             if (narrow) {
-                for (qsizetype i = 0; i < t.size(); ++i) o[at + i] = char(t[i]);
+                for (qsizetype i = 0; i < t.size(); ++i) o[to + i] = char(t[i]);
             } else if (t.IsWide()) {
-                std::memcpy(o + at * 2, t.Utf16(), size_t(t.size()) * 2);
+                std::memcpy(o + to * 2, t.Utf16(), size_t(t.size()) * 2);
             } else {
-                auto* w = reinterpret_cast<char16_t*>(o) + at;
+                auto* w = reinterpret_cast<char16_t*>(o) + to;
                 for (qsizetype i = 0; i < t.size(); ++i) w[i] = t[i];
             }
-            at += t.size();
         }
         if (big) {
+            BigFields header{};
             for (int f = 0; f < kFields; ++f) header.from[f] = from[size_t(f)], header.size[f] = size[size_t(f)];
             header.diffSeconds = seconds;
             std::memcpy(room.data, &header, sizeof header);
@@ -488,10 +516,7 @@ void LogLine::Join(std::array<LineText, kFields> fields, Diff kind, double secon
     bits_ = quint8((narrow ? 0 : kWide) | (big ? kBig : 0));
     SetDiffKind(kind);
     if (!big) {
-        small_ = {quint16(from[kTime]), quint16(size[kTime]),     quint16(from[kHex]),
-                  quint16(size[kHex]),  quint16(from[kFunction]), quint16(size[kFunction])};
-        textFrom_ = quint16(from[kText]);
-        textSize_ = quint32(size[kText]);
+        SetSpans(spans);
         if (kind == Diff::Text)
             diff_ = qint32(quint32(from[kDiffText]) | quint32(size[kDiffText]) << 16);
         else if (numeric)
@@ -499,9 +524,7 @@ void LogLine::Join(std::array<LineText, kFields> fields, Diff kind, double secon
         else
             diff_ = 0;
     } else {
-        small_ = {};
-        textFrom_ = 0;
-        textSize_ = 0;
+        SetSpans(FieldSpans());
         diff_ = 0;
     }
 }
@@ -526,27 +549,36 @@ void LogLine::SetOwnText(int field, const QString& text) {
     Join(fields, field == 1 || hadDiff ? Diff::Text : Diff::None, 0);
 }
 
-bool LogLine::TakeSpans(const ReadLine& counted, const FieldSpans& s) {
-    const auto fits = [](qsizetype from, qsizetype size, qsizetype most) {
-        return size == 0 || (from <= 0xFFFF && size <= most);
+bool LogLine::Reaches(const FieldSpans& s) {
+    const auto fits = [](qsizetype from, qsizetype size, qsizetype mostFrom, qsizetype mostSize) {
+        return size == 0 || (from >= 0 && from <= mostFrom && size <= mostSize);
     };
-    if (!fits(s.timeFrom, s.timeSize, 0xFFFF) || !fits(s.hexFrom, s.hexSize, 0xFFFF) ||
-        !fits(s.functionFrom, s.functionSize, 0xFFFF) || !fits(s.textFrom, s.textSize, 0xFFFFFFFFLL))
-        return false;
+    return fits(s.timeFrom, s.timeSize, 0xFF, 0xFF) && fits(s.hexFrom, s.hexSize, 0xFF, 0xFF) &&
+           fits(s.functionFrom, s.functionSize, 0xFF, 0xFFFF) && fits(s.textFrom, s.textSize, 0xFFFF, 0xFFFFFF);
+}
+
+void LogLine::SetSpans(const FieldSpans& s) {
+    // An empty field keeps no place in the line.
+    const auto at = [](qsizetype from, qsizetype size) { return size > 0 ? from : 0; };
+    small_ = {quint8(at(s.timeFrom, s.timeSize)), quint8(s.timeSize), quint8(at(s.hexFrom, s.hexSize)),
+              quint8(s.hexSize)};
+    functionFrom_ = quint32(at(s.functionFrom, s.functionSize));
+    functionSize_ = quint16(s.functionSize);
+    textFrom_ = quint16(at(s.textFrom, s.textSize));
+    textSize_ = quint32(s.textSize);
+}
+
+bool LogLine::TakeSpans(const ReadLine& counted, const FieldSpans& s) {
+    if (!Reaches(s)) return false;
     const Diff kind = DiffKind();
     const bool numeric = kind == Diff::Thousands || kind == Diff::Plain;
     const double seconds = numeric ? DiffSeconds() : 0;
     if (numeric && !FitsThousandths(seconds)) return false;
-    // An empty field keeps no place in the line.
-    const auto at = [](qsizetype from, qsizetype size) { return quint16(size > 0 ? from : 0); };
     linestore::Unref(block_);
     block_ = counted.block;
     offset_ = counted.offset;
     bits_ = quint8(counted.wide ? kWide : 0);
-    small_ = {at(s.timeFrom, s.timeSize),         quint16(s.timeSize),    at(s.hexFrom, s.hexSize), quint16(s.hexSize),
-              at(s.functionFrom, s.functionSize), quint16(s.functionSize)};
-    textFrom_ = at(s.textFrom, s.textSize);
-    textSize_ = quint32(s.textSize);
+    SetSpans(s);
     // A time difference kept as text would stand in the old line.
     if (kind == Diff::Text) {
         SetDiffKind(Diff::None);
@@ -626,14 +658,30 @@ QString GetExplain(const QString& text) {
 }
 
 namespace {
-// Each line's time, phrases and next line of its thread beside the records,
-// left unset until the cut writes them: the run pass follows the thread
-// chains from line to line, and a record per step is a cache miss per step.
+// Each line's time and phrases beside the records, left unset until the cut
+// writes them: the run pass reads them at every step along the thread
+// chains, and they are alive beside the records and the text at the parse's
+// peak, so they are kept small (8 bytes a line).
 struct Entry {
-    double time;
-    qint32 next;
+    // The usual "hh:mm:ss:mmm" as milliseconds of the day; kNoTimeCode for a
+    // damaged time; kOtherTimeCode for any other shape, read again from the
+    // record's time text when needed (hardly a line has one).
+    qint32 time;
     quint16 phrases;
 };
+static_assert(sizeof(Entry) <= 8, "a line's entry grew");
+
+// The code of a time text (Entry::time).
+qint32 TimeCode(const LineText& t) {
+    if (t.IsWide()) return TimeCode(Chars<char16_t>{t.Utf16(), t.size()});
+    return TimeCode(Chars<char>{t.Latin1(), t.size()});
+}
+// The seconds a code stands for, as TimeSeconds gives them.
+double TimeOfCode(qint32 code, const LogLine& line) {
+    if (code >= 0) return SecondsOfCode(code);
+    if (code == kNoTimeCode) return kNoTime;
+    return TimeSeconds(line.TimeText());
+}
 
 // The lines cut on one thread at a time, and so the lines between two
 // breaths of the parse.
@@ -682,7 +730,7 @@ struct LineCutter {
         if (s.work) s.work->Begin(s.from);
         // Neighbouring lines often share their time and mostly their thread.
         LineText timeText, hex;
-        double time = 0;
+        qint32 time = 0;
         for (qint32 i = s.from; i < s.to; ++i) {
             if ((i - s.from) % kStopLooks == kStopLooks - 1 && stop && stop->load(std::memory_order_relaxed))
                 return false;
@@ -691,21 +739,19 @@ struct LineCutter {
             if (i + kAhead < end) PrefetchText(ReadLines.Text(ReadIndex(i + kAhead)));
             const ReadLine& read = ReadLines[ReadIndex(i)];
             const ParsedLine cut = ParseLine(read.Text());
-            if (i == s.from || cut.time != timeText) time = TimeSeconds(cut.time);
+            if (i == s.from || cut.time != timeText) time = TimeCode(cut.time);
             timeText = cut.time;
             // A line on the thread of the line before follows it in the
             // same group (as the parse's own thread would chain it).
             if (i > s.from && cut.hex == hex) {
                 s.sameThreadText[size_t(i - s.from)] = true;
                 s.records[size_t(i - 1 - s.from)].NextInThread = i;
-                entries[size_t(i - 1 - first)].next = i;
             }
             hex = cut.hex;
             Entry& entry = entries[size_t(i - first)];
             entry.time = time;
-            entry.next = 0;
             bool ascii = true;
-            entry.phrases = PhrasesOf(cut.text, ascii, read.ascii);
+            entry.phrases = PhrasesOf(cut.text, ascii, !read.high);
             if (!s.records[size_t(i - s.from)].SpanUncounted(read, cut.spans)) s.beyond.emplace_back(i, cut.spans);
             if (s.work) s.work->Line(cut.text, cut.function, ascii);
         }
@@ -872,7 +918,7 @@ void ProcessUserEnv(qint32 fileIndex, LineWork* work, std::vector<quint8>* runKi
     QHash<QString, qint32> groupOfKey;
     qint32 g = 0;
     const std::unique_ptr<Entry[]> entries(new Entry[size_t(count)]);
-    // The records and the entries are fresh memory of some 56 bytes a line:
+    // The records and the entries are fresh memory of some 48 bytes a line:
     // its pages are made present ahead of the pass, beside it.
     PagesAhead pages;
     if (count > 65536)
@@ -920,7 +966,6 @@ void ProcessUserEnv(qint32 fileIndex, LineWork* work, std::vector<quint8>* runKi
                 groupOfKey.insert(key, g);
             } else {
                 LogLines[size_t(PolicyRuns[size_t(g)].LastLine)].NextInThread = i;
-                entries[size_t(PolicyRuns[size_t(g)].LastLine - first)].next = i;
             }
             PolicyRuns[size_t(g)].LastLine = i;
         }
@@ -958,7 +1003,7 @@ void ProcessUserEnv(qint32 fileIndex, LineWork* work, std::vector<quint8>* runKi
             const quint16 m = entries[size_t(i - first)].phrases;
             bool found = false;
             bool split = false;
-            const double time = entries[size_t(i - first)].time;
+            const double time = TimeOfCode(entries[size_t(i - first)].time, line);
             const auto startPhrase = [&](int newState, bool restartOnly) {
                 if (state == 0) {
                     state = newState;
@@ -987,7 +1032,6 @@ void ProcessUserEnv(qint32 fileIndex, LineWork* work, std::vector<quint8>* runKi
                 copy.FirstLine = i;
                 PolicyRuns.push_back(copy);
                 LogLines[size_t(previous)].NextInThread = 0;
-                entries[size_t(previous - first)].next = 0;
                 i = previous;
                 lastOfGroup = true;
                 continue;
@@ -1023,7 +1067,7 @@ void ProcessUserEnv(qint32 fileIndex, LineWork* work, std::vector<quint8>* runKi
                 previous = 0;
             } else {
                 previous = i;
-                i = entries[size_t(i - first)].next;
+                i = line.NextInThread;
             }
         }
     }

@@ -32,9 +32,12 @@ struct FieldSpans {
 // Windows-1252 file, code units of a UTF-16 one) and its time difference as
 // a number, made into text when a view asks: a load holds millions of
 // lines, and a fresh text per field and line cost more than the parse
-// itself. A line whose fields stand beyond the first 64 K characters, or
-// whose time difference is too large for the record, keeps its fields in a
-// text of its own.
+// itself, so the record is 32 bytes. Its spans reach as far as a log's
+// lines need: the time, the process/thread and the function's start within
+// the first 255 characters, the function 64 K long, the message from
+// within the first 64 K characters and 16 M long. A line whose fields stand
+// beyond that, or whose time difference is too large for the record, keeps
+// its fields in a text of its own.
 class LogLine {
 public:
     LogLine() = default;
@@ -121,6 +124,8 @@ public:
     LineText FunctionText() const { return Field(kFunction); }
     // The process and thread (HexCol) without a copy.
     LineText HexText() const { return Field(kHex); }
+    // The time (TimeCol) without a copy.
+    LineText TimeText() const { return Field(kTime); }
     void SetFunctionName(const QString& name);
 
 private:
@@ -140,13 +145,15 @@ private:
         block_ = o.block_;
         offset_ = o.offset_;
         NextInThread = o.NextInThread;
+        diff_ = o.diff_;
         textSize_ = o.textSize_;
-        small_ = o.small_;
+        functionFrom_ = o.functionFrom_;
         textFrom_ = o.textFrom_;
+        functionSize_ = o.functionSize_;
         extension_ = o.extension_;
+        small_ = o.small_;
         RunKind = o.RunKind;
         bits_ = o.bits_;
-        diff_ = o.diff_;
     }
     const char* Base() const { return linestore::BlockData(block_) + offset_; }
     const BigFields& Big() const { return *reinterpret_cast<const BigFields*>(Base()); }
@@ -163,6 +170,10 @@ private:
     // Takes a counted line with its fields; false (nothing changed) when
     // a field stands beyond what the record holds.
     bool TakeSpans(const ReadLine& counted, const FieldSpans& s);
+    // Whether the record's spans reach fields at these places.
+    static bool Reaches(const FieldSpans& s);
+    // The spans set to fields the record reaches.
+    void SetSpans(const FieldSpans& s);
     // Gives one field (the four columns, 4 the function) a text of its own.
     void SetOwnText(int field, const QString& text);
 
@@ -173,12 +184,17 @@ public:
     qint32 NextInThread = 0;
 
 private:
-    quint32 textSize_ = 0;
-    // From and size of the time, the process/thread and the function.
-    std::array<quint16, 6> small_{};
-    quint16 textFrom_ = 0;
+    // The time difference in thousandths of a second, or its text's from
+    // and size (Diff::Text) in a text of its own.
+    qint32 diff_ = 0;
+    // The message's size and the function's from.
+    quint32 textSize_ : 24 = 0;
+    quint32 functionFrom_ : 8 = 0;
+    quint16 textFrom_ = 0, functionSize_ = 0;
     // The extension as an index into the load's few names (ExtensionNames).
     quint16 extension_ = 0;
+    // From and size of the time and of the process/thread.
+    std::array<quint8, 4> small_{};
 
 public:
     // 0 not in a run, 1 computer run, 2 user run, 9 after the end of a run,
@@ -193,9 +209,6 @@ public:
 
 private:
     quint8 bits_ = 0;
-    // The time difference in thousandths of a second, or its text's from
-    // and size (Diff::Text) in a text of its own.
-    qint32 diff_ = 0;
 };
 inline void LogLine::PrefetchText() const { ::PrefetchText(Text()); }
 

@@ -99,6 +99,10 @@ PiecePreparer Preparer;
 
 void CloseReader() {
     Preparer.Stop();
+    // No block goes in front of the text now: the piece's room there (a
+    // read stopped early, NULs dropped) is never written, and what the
+    // preparer made present of it ahead goes back (up to its reach).
+    if (Text.data != nullptr) GiveBackWholePages(Text.data, Text.data + Text.front * UnitBytes());
     if (Reader.fd >= 0) ::close(Reader.fd);
     Reader = OpenFileState();
 }
@@ -517,7 +521,7 @@ ReadLine CutLine(qsizetype from, bool high) {
     line.size = quint32(n);
     if (Text.encoding == Encoding::Utf16LE) {
         line.wide = true;
-        line.ascii = false;  // not looked at
+        line.high = true;  // not looked at
     } else if (high) {
         const char* b = Text.data + from;
         if (Text.encoding == Encoding::Utf8) return OwnLine(QStringView(QString::fromUtf8(b, n)));
@@ -526,9 +530,9 @@ ReadLine CutLine(qsizetype from, bool high) {
             const linestore::Room room = linestore::OwnRoom(size_t(n) * 2);
             auto* o = reinterpret_cast<char16_t*>(room.data);
             for (qsizetype i = 0; i < n; ++i) o[i] = table[uchar(b[i])];
-            return ReadLine{room.block, room.offset, quint32(n), true, false};
+            return ReadLine{room.block, room.offset, quint32(n), true, true};
         }
-        line.ascii = false;
+        line.high = true;
     }
     if (n == 0) return ReadLine();
     line.block = Text.block;

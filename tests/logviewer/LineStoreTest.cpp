@@ -23,8 +23,11 @@
 #include <QFile>
 #include <QStringMatcher>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace linestoretest {
@@ -89,7 +92,7 @@ TEST(LineStore, PlainLinesStaySpansOfTheFileAndOnlyLinesThatNeedDecodingGetTheir
     EXPECT_EQ(lines[1].Text(), QString::fromUtf8("café"));
     EXPECT_FALSE(lines[1].wide);  // Latin-1: one byte a character, decoded
     EXPECT_EQ(lines[2].Text(), QString("plain"));
-    EXPECT_TRUE(lines[2].ascii);
+    EXPECT_FALSE(lines[2].high);
     // The decoded lines have texts of their own; the plain one is a span of the piece.
     EXPECT_NE(lines[0].block, lines[2].block);
     EXPECT_NE(lines[1].block, lines[2].block);
@@ -103,12 +106,12 @@ TEST(LineStore, PlainLinesStaySpansOfTheFileAndOnlyLinesThatNeedDecodingGetTheir
     EXPECT_EQ(lines[0].Text(), QString("last"));
     EXPECT_EQ(lines[1].Text(), QString::fromUtf8("€ 5 Ÿ"));
     EXPECT_TRUE(lines[1].wide);
-    EXPECT_FALSE(lines[1].ascii);
+    EXPECT_TRUE(lines[1].high);
     EXPECT_EQ(lines[2].Text(), QString::fromUtf8("déjà vu"));
     EXPECT_FALSE(lines[2].wide);
-    EXPECT_FALSE(lines[2].ascii);
+    EXPECT_TRUE(lines[2].high);
     EXPECT_EQ(lines[3].Text(), QString("ascii"));
-    EXPECT_TRUE(lines[3].ascii);
+    EXPECT_FALSE(lines[3].high);
     EXPECT_EQ(lines[0].block, lines[2].block);
     EXPECT_EQ(lines[0].block, lines[3].block);
     EXPECT_NE(lines[0].block, lines[1].block);
@@ -203,6 +206,178 @@ TEST(LineStore, FieldsBeyondTheRecordsReachAndHugeDifferencesKeepTheirTexts) {
     EXPECT_EQ(LogLines[3].Col(1), "2.500");
 }
 
+// Lines whose fields stand at either side of the edges of the record's
+// spans (the time, the thread and the function's start within 255
+// characters, the function 64 K long, the message from within 64 K and
+// 16 M long), read from a Windows-1252 and a UTF-16LE file: every column is
+// the line's own, the run's time difference too, and a column changed or a
+// huge difference set leaves the others as they were.
+TEST(LineStore, FieldsAtTheEdgesOfTheRecordsSpansKeepTheirTexts) {
+    struct Case {
+        const char* name;
+        QString prefix, hex, time, function, text;
+    };
+    const QString usual = "10:00:01:500";
+    const auto n = [](qsizetype count, char16_t c) { return QString(count, QChar(c)); };
+    const std::vector<Case> cases = {
+        {"plain", "GPSVC", "1.2", usual, "F", "plain \u00e9 \u20ac text"},
+        {"thread 255", "GPSVC", n(255, u'a'), usual, "F", "x"},
+        {"thread 256", "GPSVC", n(256, u'a'), usual, "F", "x"},
+        {"thread from 255", n(254, u'P'), "1.2", usual, "F", "x"},
+        {"thread from 256", n(255, u'P'), "1.2", usual, "F", "x"},
+        {"time from 255, function from 268", n(241, u'P'), "1.2", usual, "F", "x"},
+        {"function from 255", n(228, u'P'), "1.2", usual, "F", "x"},
+        {"function from 256", n(229, u'P'), "1.2", usual, "F", "x"},
+        {"time 255", "GPSVC", "1.2", n(255, u'9'), "F", "x"},
+        {"time 256", "GPSVC", "1.2", n(256, u'9'), "F", "x"},
+        {"function 65535", "GPSVC", "1.2", usual, n(65535, u'f'), "x"},
+        {"function 65536", "GPSVC", "1.2", usual, n(65536, u'f'), "x"},
+        {"message from 65535", "GPSVC", "1.2", usual, n(65535 - 29, u'f'), "x"},
+        {"message from 65536", "GPSVC", "1.2", usual, n(65536 - 29, u'f'), "x"},
+    };
+    QString text;
+    for (const Case& c : cases) {
+        const QString head = c.prefix + "(" + c.hex + ") ";
+        text += head + "10:00:00:000 G: Starting computer Group Policy\r\n";
+        text += head + c.time + " " + c.function + ": " + c.text + "\r\n";
+    }
+    const QString path = Root() + "/edges.log";
+    for (const bool utf16 : {false, true}) {
+        SCOPED_TRACE(utf16 ? "UTF-16LE" : "Windows-1252");
+        ResetPlatformState();
+        WriteFile(path, utf16 ? Utf16Bytes(text) : text.toLatin1().replace("?", "\x80"));
+        Load({path});
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        ASSERT_EQ(LogLines.size(), cases.size() * 2 + 1);
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const Case& c = cases[k];
+            SCOPED_TRACE(c.name);
+            const LogLine& line = LogLines[2 * k + 2];
+            const QString diff = c.time == usual ? "1.500" : " ";
+            EXPECT_EQ(line.Col(0), c.time);
+            EXPECT_EQ(line.Col(1), diff);
+            EXPECT_EQ(line.Col(2), c.hex);
+            EXPECT_EQ(line.Col(3), c.text);
+            EXPECT_EQ(line.FunctionName(), c.function.toUpper());
+            EXPECT_EQ(line.RunKind, 1);
+            EXPECT_EQ(LogLines[2 * k + 1].Col(3), "Starting computer Group Policy");
+            LogLine huge = line;
+            huge.SetTimeDiff(1.0e12, true);
+            EXPECT_EQ(huge.Col(1), FormatSeconds(1.0e12, true));
+            LogLine changed = line;
+            changed.SetCol(2, "3.4");
+            for (LogLine* l : {&huge, &changed}) {
+                EXPECT_EQ(l->Col(0), c.time);
+                EXPECT_EQ(l->Col(2), l == &huge ? c.hex : "3.4");
+                EXPECT_EQ(l->Col(3), c.text);
+                EXPECT_EQ(l->FunctionName(), c.function.toUpper());
+            }
+            EXPECT_EQ(changed.Col(1), diff);
+            changed.SetCol(0, n(300, u't'));
+            EXPECT_EQ(changed.Col(0), n(300, u't'));
+            EXPECT_EQ(changed.Col(1), diff);
+            EXPECT_EQ(changed.Col(3), c.text);
+            EXPECT_EQ(line.Col(2), c.hex);
+        }
+    }
+    // Each span alone at either side of its edges, set as an appended line's
+    // fields are, in a line whose every place holds another letter than its
+    // neighbours (a span cut short or moved reads other letters).
+    QString letters(70000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < letters.size(); ++i) letters[i] = QChar(char16_t(u'a' + i % 26));
+    const QStringView all(letters);
+    const struct {
+        int field;  // 0 time, 1 thread, 2 function, 3 message
+        qsizetype from, size;
+    } edges[] = {{0, 255, 10},  {0, 256, 10},  {0, 5, 255},    {0, 5, 256},    {1, 255, 10},
+                 {1, 256, 10},  {1, 5, 255},   {1, 5, 256},    {2, 255, 10},   {2, 256, 10},
+                 {2, 5, 65535}, {2, 5, 65536}, {3, 65535, 10}, {3, 65536, 10}, {3, 0, 70000}};
+    for (const auto& e : edges) {
+        SCOPED_TRACE(QString("field %1 from %2 size %3").arg(e.field).arg(e.from).arg(e.size).toStdString());
+        std::array<QStringView, 4> views{};
+        views[size_t(e.field)] = all.mid(e.from, e.size);
+        const QString wanted = views[size_t(e.field)].toString();
+        const auto shown = [&](const LogLine& l, int field) {
+            return field == 2 ? l.FunctionText().toString() : l.Col(field == 0 ? 0 : field == 1 ? 2 : 3);
+        };
+        LogLine line;
+        line.SetFields(letters, views[0], views[1], views[2], views[3]);
+        LogLine huge = line;
+        huge.SetTimeDiff(1.0e12, true);
+        LogLine changed = line;
+        changed.SetCol(e.field == 3 ? 0 : 3, "z");
+        for (const LogLine* l : {&line, &huge, &changed}) {
+            for (int f = 0; f < 4; ++f) {
+                const bool isChanged = l == &changed && f == (e.field == 3 ? 0 : 3);
+                EXPECT_EQ(shown(*l, f), f == e.field ? wanted : isChanged ? "z" : "") << f;
+            }
+        }
+        EXPECT_EQ(huge.Col(1), FormatSeconds(1.0e12, true));
+    }
+
+    // A message at either side of 16 M characters, set as an appended line's
+    // fields are (read from a file, such a line takes seconds).
+    for (const qsizetype size : {(qsizetype(1) << 24) - 1, qsizetype(1) << 24}) {
+        SCOPED_TRACE(size);
+        const QString whole = "GPSVC(1.2) " + usual + " F: " + n(size - 1, u'm') + "e";
+        const QStringView view(whole);
+        LogLine line;
+        line.SetFields(whole, view.mid(11, 12), view.mid(6, 3), view.mid(24, 1), view.mid(27));
+        EXPECT_EQ(line.Text().size(), size);
+        EXPECT_EQ(line.Text()[size - 1], u'e');
+        EXPECT_EQ(line.Col(0), usual);
+        EXPECT_EQ(line.Col(2), "1.2");
+        EXPECT_EQ(line.FunctionName(), "F");
+        line.SetTimeDiff(3.25, false);
+        EXPECT_EQ(line.Col(1), "3.250");
+        EXPECT_EQ(line.Text().size(), size);
+    }
+    ResetPlatformState();
+}
+
+// A read stopped early (the 100 KB limit), or one whose file ends in NULs
+// (dropped), leaves room in front of its text in the piece that no text
+// ever takes: what was made present of it ahead of the read goes back to
+// the system when the read ends, while the lines keep the piece.
+TEST(LineStore, ThePiecesRoomThatNoTextTakesGoesBackWhenTheReadEnds) {
+    const QByteArray line = "GPSVC(1.2) 10:00:00:000 F: " + QByteArray(93, 'x') + "\r\n";
+    QByteArray text;
+    while (text.size() < (1 << 20)) text += line;
+    const auto resident = [](const char* at) {
+        static const auto page = quintptr(::sysconf(_SC_PAGESIZE));
+        unsigned char in = 0;
+        EXPECT_EQ(::mincore(reinterpret_cast<void*>(quintptr(at) & ~(page - 1)), 1, &in), 0);
+        return (in & 1) != 0;
+    };
+    const QString path = Root() + "/big.log";
+    for (const bool stoppedEarly : {true, false}) {
+        SCOPED_TRACE(stoppedEarly ? "stopped early" : "NULs at the end");
+        ResetPlatformState();
+        QByteArray bytes = stoppedEarly ? text.repeated(40) : text + QByteArray(40 << 20, '\0');
+        WriteFile(path, bytes);
+        bytes.clear();
+        ReadLine held;
+        ASSERT_EQ(OpenBackwards(path, held), 0);
+        for (int i = 0; i < (stoppedEarly ? 1000 : 1000000); ++i) {
+            ReadLine older;
+            if (ReadPreviousLine(older) != 0) break;
+            linestore::Unref(held.block);
+            held = older;
+        }
+        StopBackwards();
+        // The oldest line read stands at the front of the text.
+        ASSERT_EQ(held.Text().toString().toLatin1() + "\r\n", line);
+        const char* front = held.Text().Latin1();
+        int looked = 0;
+        for (qsizetype below = 1 << 20; below <= (30 << 20); below += 1 << 20, ++looked)
+            EXPECT_FALSE(resident(front - below)) << below;
+        EXPECT_EQ(looked, 30);
+        EXPECT_TRUE(resident(front));
+        linestore::Unref(held.block);
+    }
+    ResetPlatformState();
+}
+
 TEST(LineStore, EveryBlockIsGivenBackWithTheLastLineThatHoldsIt) {
     ResetPlatformState();
     ASSERT_EQ(linestore::LiveBlocks(), 0);
@@ -261,6 +436,73 @@ TEST(LineStore, TheListOfReadLinesIsGivenBackOnceTheParseHasTakenEveryLine) {
         EXPECT_EQ(ReadLines.String(read), "more");
         EXPECT_TRUE(ReadLines.Text(read - 1).isEmpty());
     }
+    ResetPlatformState();
+}
+
+// While the parse takes a file's lines, the pages of the list that held the
+// lines it has taken go back to the system (two megabytes at a time); those
+// of the lines still to take, and of the next file's, stay.
+TEST(LineStore, TheListOfReadLinesGivesBackItsPagesAsTheParseTakesTheLines) {
+    constexpr int kLines = 400000;  // 6.4 MB of list a file
+    QByteArray bytes;
+    for (int n = 0; n < kLines; ++n) bytes += "GPSVC(1.2) 10:00:00:000 F: line " + QByteArray::number(n) + "\r\n";
+    const QString a = Root() + "/a.log", b = Root() + "/b.log";
+    WriteFile(a, bytes);
+    WriteFile(b, bytes);
+    static const auto page = qsizetype(::sysconf(_SC_PAGESIZE));
+    // How many of the pages that lie wholly among the lines from..to are present.
+    const auto present = [](qint32 from, qint32 to, qsizetype& pages) {
+        const auto begin = (quintptr(&ReadLines[from]) + page - 1) & ~quintptr(page - 1);
+        const auto end = quintptr(&ReadLines[to]) & ~quintptr(page - 1);
+        pages = qsizetype(end - begin) / page;
+        std::vector<unsigned char> in(size_t(std::max<qsizetype>(pages, 1)));
+        EXPECT_EQ(::mincore(reinterpret_cast<void*>(begin), size_t(end - begin), in.data()), 0);
+        return std::count_if(in.begin(), in.begin() + pages, [](unsigned char c) { return (c & 1) != 0; });
+    };
+    for (const QStringList& paths : {QStringList{a}, QStringList{a, b}}) {
+        SCOPED_TRACE(paths.size());
+        ResetPlatformState();
+        logtest::ReadThroughDialog(paths);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        const LogFile first = LogFiles[1];
+        int looks = 0;
+        ParseReadLogs(nullptr, [&](qint64 done, qint64) {
+            // The first file's lines 1..done taken: its oldest, at the end of
+            // its range. Past 5 MB of them at least two whole megabytes went.
+            if (done < 320000 || done > kLines - 4096) return true;
+            const qint32 newestTaken = first.LastLine - qint32(done - 1);
+            qsizetype pages = 0;
+            const qsizetype taken = present(newestTaken, first.LastLine, pages);
+            EXPECT_LE(taken, pages - (2 << 20) / page);
+            const qsizetype toTake = present(1, newestTaken - 1, pages);
+            EXPECT_EQ(toTake, pages);
+            if (paths.size() > 1) {
+                const qsizetype next = present(LogFiles[2].FirstLine, LogFiles[2].LastLine, pages);
+                EXPECT_EQ(next, pages);
+            }
+            ++looks;
+            return true;
+        });
+        EXPECT_GT(looks, 0);
+        EXPECT_EQ(LogLines[1].Col(3), "line 0");
+        EXPECT_EQ(LogLines[kLines].Col(3), "line 399999");
+        EXPECT_EQ(LogLines.size(), size_t(kLines) * paths.size() + 1);
+        EXPECT_EQ(LogLines.back().Col(3), "line 399999");
+    }
+    // A Cancel in the middle: the lines taken are the records', the lines
+    // not taken stay in the list with their texts, their pages there.
+    ResetPlatformState();
+    logtest::ReadThroughDialog({a});
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ParseReadLogs(nullptr, [&](qint64 done, qint64) { return done < 330000 || done > kLines; });
+    const qint32 taken = qint32(LogLines.size()) - 1;
+    ASSERT_GE(taken, 330000);
+    ASSERT_LT(taken, kLines);
+    EXPECT_EQ(LogLines[size_t(taken)].Col(3), "line " + QString::number(taken - 1));
+    const qint32 newestTaken = LogFiles[1].LastLine - (taken - 1);
+    EXPECT_TRUE(ReadLines.Text(newestTaken).isEmpty());
+    EXPECT_EQ(ReadLines.String(newestTaken - 1), "GPSVC(1.2) 10:00:00:000 F: line " + QString::number(taken));
+    EXPECT_EQ(ReadLines.String(1), "GPSVC(1.2) 10:00:00:000 F: line 399999");
     ResetPlatformState();
 }
 
