@@ -66,14 +66,20 @@ struct TakenSetting {
 };
 std::array<std::vector<TakenSetting>, 2> gTaken;
 
-// The last lookup: a policy's checks mostly ask for one key after another.
+// The last two lookups, the latest first: a policy's checks mostly ask for
+// one key after another, and come back to the policy's own key after an
+// element of another key.
 struct LastLookup {
     const SetIndex* index = nullptr;
     QString key;
     RowClass policyClass;
     KeyedRun run;
+    bool Is(const SetIndex& i, const ManagedKey& record) const {
+        return index == &i && key == record.Key && policyClass == record.Class;
+    }
 };
-LastLookup gLast;
+using LastLookups = std::array<LastLookup, 2>;
+LastLookups gLast;
 
 // The plain form: one list of keys for the set of the first policy looked
 // up, searched from the front, with the last lookup cached.
@@ -211,7 +217,7 @@ void DropIndexes() {
 void StartIndexes() {
     for (size_t f = 1; f < TemplateFiles.size(); ++f) TemplateFiles[f].ActiveMark = false;
     DropIndexes();
-    gLast = LastLookup{};
+    gLast = LastLookups{};
     gLinear = LinearIndex{};
     ActiveIndexBuilt = true;
 }
@@ -532,7 +538,7 @@ void EmptyActiveSettings() {
     ActiveSettingsStart = 1;
     ActiveIndexBuilt = false;
     DropIndexes();
-    gLast = LastLookup{};
+    gLast = LastLookups{};
     gLinear = LinearIndex{};
 }
 
@@ -570,12 +576,15 @@ bool FindActiveSetting(const ManagedKey& record, qint32 policySet) {
         return false;
     }
     const SetIndex& index = IndexOf(policySet > 0 ? policySet : record.GPOIndex);
-    if (gLast.index != &index || gLast.key != record.Key || !(gLast.policyClass == record.Class)) {
-        const SideIndex& side = index.bySide[record.Class.IsMachine() ? 0 : 1];
-        gLast = LastLookup{&index, record.Key, record.Class, side.Run(record.Key)};
+    if (!gLast[0].Is(index, record)) {
+        std::swap(gLast[0], gLast[1]);
+        if (!gLast[0].Is(index, record)) {
+            const SideIndex& side = index.bySide[record.Class.IsMachine() ? 0 : 1];
+            gLast[0] = LastLookup{&index, record.Key, record.Class, side.Run(record.Key)};
+        }
     }
-    if (gLast.run.count == 0) return false;
-    return MatchEntries(record, gLast.run);
+    if (gLast[0].run.count == 0) return false;
+    return MatchEntries(record, gLast[0].run);
 }
 
 void MarkFileActive(qint32 file) {
