@@ -53,15 +53,33 @@ struct SetIndex {
 
 // One index per policy set (0: every set from ActiveSettingsStart on).
 std::unordered_map<qint32, SetIndex> gIndexes;
+// The memory of the indexes a rebuild let go, for the next build: a set
+// load indexes about as many settings as the load before, and memory taken
+// anew costs a page fault a page.
+std::vector<SetIndex> gSpareIndexes;
 
-// The last lookup: a policy's checks mostly ask for one key after another.
+// A setting and its key's run while an index is built; the list is kept,
+// emptied, for the next build for the same reason.
+struct TakenSetting {
+    KeyedSetting keyed;
+    qint32 run = 0;
+};
+std::array<std::vector<TakenSetting>, 2> gTaken;
+
+// The last two lookups, the latest first: a policy's checks mostly ask for
+// one key after another, and come back to the policy's own key after an
+// element of another key.
 struct LastLookup {
     const SetIndex* index = nullptr;
     QString key;
     RowClass policyClass;
     KeyedRun run;
+    bool Is(const SetIndex& i, const ManagedKey& record) const {
+        return index == &i && key == record.Key && policyClass == record.Class;
+    }
 };
-LastLookup gLast;
+using LastLookups = std::array<LastLookup, 2>;
+LastLookups gLast;
 
 // The plain form: one list of keys for the set of the first policy looked
 // up, searched from the front, with the last lookup cached.
@@ -113,10 +131,11 @@ std::vector<std::vector<QString>> gDeletionNames;
 size_t gDeletionsOf = 0;  // the policy being computed, 0 outside a computation
 size_t gNextDeletion = 0;
 
-const bool kRegisteredPolicyState = KeepStartValues(
-    ActiveSettings, ActiveSettingsStart, ActiveIndexBuilt, CurrentPolicyKey, ManagedKeys, ManagedKeyPaths, TargetPolicy,
-    TargetActiveSetting, gIndexes, gLast, gLinear, ActiveIndexLinear, ViewViaADMMode, ViewViaADMSettingIndex,
-    gElementTypes, gComputing, gFound, gElementChecked, gDeletedRows, gDeletionNames, gDeletionsOf, gNextDeletion);
+const bool kRegisteredPolicyState =
+    KeepStartValues(ActiveSettings, ActiveSettingsStart, ActiveIndexBuilt, CurrentPolicyKey, ManagedKeys,
+                    ManagedKeyPaths, TargetPolicy, TargetActiveSetting, gIndexes, gSpareIndexes, gTaken, gLast, gLinear,
+                    ActiveIndexLinear, ViewViaADMMode, ViewViaADMSettingIndex, gElementTypes, gComputing, gFound,
+                    gElementChecked, gDeletedRows, gDeletionNames, gDeletionsOf, gNextDeletion);
 
 // The extensions whose Registry.pol values templates describe. The editor's
 // reader tags values under the certificate, Safer, QoS and vendor keys with
@@ -189,10 +208,16 @@ bool MatchEntries(const ManagedKey& record, KeyedRun run) {
     return found;
 }
 
+// Every index let go, its memory kept for the builds to come.
+void DropIndexes() {
+    for (auto& [set, index] : gIndexes) gSpareIndexes.push_back(std::move(index));
+    gIndexes.clear();
+}
+
 void StartIndexes() {
     for (size_t f = 1; f < TemplateFiles.size(); ++f) TemplateFiles[f].ActiveMark = false;
-    gIndexes.clear();
-    gLast = LastLookup{};
+    DropIndexes();
+    gLast = LastLookups{};
     gLinear = LinearIndex{};
     ActiveIndexBuilt = true;
 }
@@ -237,26 +262,49 @@ const SetIndex& IndexOf(qint32 set) {
     auto found = gIndexes.find(set);
     if (found != gIndexes.end()) return found->second;
     SetIndex& index = gIndexes[set];
+    if (!gSpareIndexes.empty()) {
+        index = std::move(gSpareIndexes.back());
+        gSpareIndexes.pop_back();
+    }
+    for (SideIndex& s : index.bySide) {
+        s.groups.ClearKeepingRoom();
+        s.starts.clear();
+        s.settings.clear();
+    }
     // Set 0 stands for the settings appended last, whatever their set.
     const size_t first = set == 0 ? size_t(std::max(ActiveSettingsStart, 1)) : 1;
+    const size_t end = ActiveSettings.size();
     // First each setting's run, then the runs laid out one after another:
     // one pass over the settings, which may well outgrow the cache.
-    struct Taken {
-        KeyedSetting keyed;
-        qint32 run = 0;
-    };
-    std::array<std::vector<Taken>, 2> taken;
-    for (size_t i = first; i < ActiveSettings.size(); ++i) {
+    for (auto& taken : gTaken) taken.clear();
+    // The settings of a key mostly follow one another: a key written as the
+    // one before on its side is its run without a lookup.
+    std::array<const QString*, 2> lastKey{};
+    std::array<qint32, 2> lastRun{};
+    // The names and keys are read a few settings ahead, so that the pass
+    // waits for memory once for several settings rather than once for each.
+    constexpr size_t kAhead = 8;
+    for (size_t i = first; i < end; ++i) {
+        if (i + kAhead < end) {
+            const SettingEntry& ahead = ActiveSettings[i + kAhead].Setting;
+            __builtin_prefetch(ahead.Name.constData());
+            __builtin_prefetch(ahead.KeyPath.constData());
+        }
         const ActiveSetting& a = ActiveSettings[i];
         if (!IsRegistryExtension(a.Setting.ExtInt)) continue;
         if (set != 0 && a.PolicySet != set) continue;
         const size_t side = a.Setting.UserMach != 0 ? 1 : 0;
         SideIndex& s = index.bySide[side];
-        const qint32 runs = qint32(s.groups.Size());
-        const qint32 run = s.groups.Add(a.Setting.KeyPath, runs);
-        if (run == runs) s.starts.push_back(0);
+        qint32 run = lastRun[side];
+        if (!lastKey[side] || a.Setting.KeyPath != *lastKey[side]) {
+            const qint32 runs = qint32(s.groups.Size());
+            run = s.groups.Add(a.Setting.KeyPath, runs);
+            if (run == runs) s.starts.push_back(0);
+            lastKey[side] = &a.Setting.KeyPath;
+            lastRun[side] = run;
+        }
         ++s.starts[size_t(run)];
-        taken[side].push_back({{qint32(i), NameHash(a.Setting.Name)}, run});
+        gTaken[side].push_back({{qint32(i), NameHash(a.Setting.Name)}, run});
     }
     for (size_t side = 0; side < 2; ++side) {
         SideIndex& s = index.bySide[side];
@@ -264,9 +312,12 @@ const SetIndex& IndexOf(qint32 set) {
         qint32 at = 0;
         for (qint32& start : s.starts) at += std::exchange(start, at);
         s.starts.push_back(at);
-        std::vector<qint32> next(s.starts.begin(), s.starts.end() - 1);
         s.settings.resize(size_t(at));
-        for (const Taken& t : taken[side]) s.settings[size_t(next[size_t(t.run)]++)] = t.keyed;
+        // Each run filled from its start on, which leaves each start at the
+        // next run's: moved up by one, they are the starts again.
+        for (const TakenSetting& t : gTaken[side]) s.settings[size_t(s.starts[size_t(t.run)]++)] = t.keyed;
+        if (s.starts.size() > 2) std::copy_backward(s.starts.begin(), s.starts.end() - 2, s.starts.end() - 1);
+        s.starts.front() = 0;
     }
     return index;
 }
@@ -486,8 +537,8 @@ void EmptyActiveSettings() {
     ActiveSettings.assign(1, ActiveSetting{});
     ActiveSettingsStart = 1;
     ActiveIndexBuilt = false;
-    gIndexes.clear();
-    gLast = LastLookup{};
+    DropIndexes();
+    gLast = LastLookups{};
     gLinear = LinearIndex{};
 }
 
@@ -525,12 +576,15 @@ bool FindActiveSetting(const ManagedKey& record, qint32 policySet) {
         return false;
     }
     const SetIndex& index = IndexOf(policySet > 0 ? policySet : record.GPOIndex);
-    if (gLast.index != &index || gLast.key != record.Key || !(gLast.policyClass == record.Class)) {
-        const SideIndex& side = index.bySide[record.Class.IsMachine() ? 0 : 1];
-        gLast = LastLookup{&index, record.Key, record.Class, side.Run(record.Key)};
+    if (!gLast[0].Is(index, record)) {
+        std::swap(gLast[0], gLast[1]);
+        if (!gLast[0].Is(index, record)) {
+            const SideIndex& side = index.bySide[record.Class.IsMachine() ? 0 : 1];
+            gLast[0] = LastLookup{&index, record.Key, record.Class, side.Run(record.Key)};
+        }
     }
-    if (gLast.run.count == 0) return false;
-    return MatchEntries(record, gLast.run);
+    if (gLast[0].run.count == 0) return false;
+    return MatchEntries(record, gLast[0].run);
 }
 
 void MarkFileActive(qint32 file) {
@@ -683,8 +737,9 @@ void CalcPolicyState(qint32 policy, qint32 policySet, const QString& keyPath, co
                     ListTally valueList;
                     for (size_t r = 1; r < d.KeyList.size(); ++r) {
                         if (!d.KeyList[r].Key.isEmpty()) itemKey = d.KeyList[r].Key;
-                        const DropListItem item =
-                            r < d.Items.size() && n < d.Items[r].size() ? d.Items[r][n] : DropListItem{};
+                        static const DropListItem kNoItem;
+                        const DropListItem& item =
+                            r < d.Items.size() && n < d.Items[r].size() ? d.Items[r][n] : kNoItem;
                         const bool found = check(itemKey, d.KeyList[r].ValueName, item.Value, item.ValueType,
                                                  WhichDropItemBase + qint32(n));
                         // A further row an item leaves empty is no value of that item.

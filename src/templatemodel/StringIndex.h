@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -47,6 +48,18 @@ public:
     }
     void Clear() {
         slots_.clear();
+        entries_.clear();
+        used_ = size_ = 0;
+    }
+    // Every entry gone, the slots kept: an index filled again with about
+    // as many keys takes no memory anew. Slots far beyond the last fill's
+    // need are let go, so a small fill after a large one stays quick.
+    void ClearKeepingRoom() {
+        if (slots_.size() > 64 && size_ * 8 < slots_.size()) {
+            slots_ = {};
+        } else {
+            std::fill(slots_.begin(), slots_.end(), 0);
+        }
         entries_.clear();
         used_ = size_ = 0;
     }

@@ -260,6 +260,48 @@ TEST_F(PolicyStateTest, TheKeyIndexesGiveWhatThePlainSearchesGive) {
     EXPECT_EQ(results[0].last(), "2 1 0 0 1 1 2 1");
 }
 
+TEST_F(PolicyStateTest, AKeyIndexBuiltAgainOverChangedSettingsGivesTheirStates) {
+    // The set's settings change between computations, as a set loaded again
+    // changes them; each index built takes over the memory of the one
+    // before. Keys differ from step to step in number, order and letter
+    // case, and a key comes back after another one.
+    const QString k = kFix;
+    std::vector<Row> many = {{k, "Plain", "1"}};
+    for (int i = 0; i < 40; ++i) many.push_back({k + QStringLiteral("\\Other%1").arg(i), "v", "1"});
+    const std::vector<std::vector<Row>> steps = {
+        {{k, "Plain", "1"}, {k + "\\extra", "Mode", "on"}, {k, "Level", "1"}},
+        {{k, "Plain", "0"}},
+        many,
+        {{k.toLower(), "Name", "n"}, {k + "\\Servers", "x", "1"}, {k.toUpper(), "Plain", "1"}},
+        {},
+        {{k + "\\Hosts", "**delvals.", ""}, {k, "**del.Name", ""}, {k + "\\HOSTS", "a", "1"}, {k, "Level", "1"}},
+    };
+    auto compute = [&](const std::vector<Row>& rows) {
+        ActiveSettings.assign(1, ActiveSetting{});
+        AddSet(5, rows);
+        ManagedKeys.assign(1, ManagedKey{});
+        ManagedKeyPaths.assign(1, ManagedKey{});
+        for (qint32 p = Categories[1].FirstPolicy[0]; p; p = PolicyArray[size_t(p)].NextPolicy)
+            PolicyArray[size_t(p)].States.assign(1, 0);
+        ComputeAll(5);
+        return Rows(ManagedKeys) + Rows(ManagedKeyPaths) + QStringList{States(5)};
+    };
+    LoadFixture(5);
+    std::vector<QStringList> inTurn;
+    for (const auto& rows : steps) inTurn.push_back(compute(rows));
+    // Each step against the plain searches over its settings alone.
+    ActiveIndexLinear = true;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(inTurn[i], compute(steps[i]));
+    }
+    ActiveIndexLinear = false;
+    QStringList states;
+    for (const QStringList& step : inTurn) states << step.last();
+    EXPECT_EQ(states, QStringList({"1 0 0 0 0 0 0 1", "2 0 0 0 0 0 0 0", "1 0 0 0 0 0 0 0", "1 1 0 0 0 1 0 0",
+                                   "0 0 0 0 0 0 0 0", "0 2 0 0 0 0 1 1"}));
+}
+
 TEST_F(PolicyStateTest, TwoPolicySetsKeepTheirOwnStates) {
     // The second set's settings are appended after the first set's, as a
     // second load in the editor appends them; each set is computed in turn.
