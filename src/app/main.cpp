@@ -10,9 +10,14 @@
 #include <QApplication>
 #include <QStringList>
 
+namespace {
+// Before the program's own globals are made (a new start would make them
+// again): the C library runs this ahead of every other initialiser of the
+// program, with the program's arguments.
+__attribute__((constructor(101))) void StartEarly(int, char** argv, char**) { StartWithHugeHeapPages(argv); }
+}  // namespace
+
 int main(int argc, char** argv) {
-    // First of all, while nothing is allocated that a new start would lose.
-    StartWithHugeHeapPages(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(ProgramTitle);
     SetUi(MakeQtUi());
