@@ -117,9 +117,11 @@ int Load(const QString& root, int loads) {
 }
 }  // namespace
 
+// The load as the program makes it: with the heap the program's own start
+// gives it, started again as the program is, ahead of its globals.
+__attribute__((constructor(101))) static void StartEarly(int, char** argv, char**) { StartWithHugeHeapPages(argv); }
+
 int main(int argc, char** argv) {
-    // The load as the program makes it: with the heap the program's own start gives it.
-    StartWithHugeHeapPages(argv);
     if (argc < 3 || (qstrcmp(argv[1], "make") != 0 && qstrcmp(argv[1], "load") != 0)) {
         std::fprintf(stderr, "usage: admx_store make <root> [scale] | admx_store load <root> [loads]\n");
         return 2;

@@ -52,6 +52,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -714,10 +715,14 @@ BENCHMARK(BM_MatchAndFill)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// A whole-process read and parse starts as the program does, with the heap
+// the program's own start gives it, started again ahead of its globals.
+__attribute__((constructor(101))) static void StartEarly(int, char** argv, char**) {
+    const char* log = std::getenv("OLTRANE_BENCH_LOG");
+    if (log && *log) StartWithHugeHeapPages(argv);
+}
+
 int main(int argc, char** argv) {
-    // A whole-process read and parse starts as the program does, with the
-    // heap the program's own start gives it.
-    if (!qEnvironmentVariableIsEmpty("OLTRANE_BENCH_LOG")) StartWithHugeHeapPages(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // A world and TEMP of the run's own: the user's rule files, settings and
     // world play no part in the figures.
