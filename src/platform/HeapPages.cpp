@@ -1,8 +1,8 @@
 #include "platform/HeapPages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -56,15 +56,22 @@ HeapPagesStart PlanHeapPages(std::string_view thpEnabled, std::string_view glibc
     return plan;
 }
 
+namespace {
+// The environment as the user gave it, the marks of a new start taken out.
+void PutEnvironmentBack() {
+    ::unsetenv(kRestarted);
+    if (const char* before = std::getenv(kTunablesBefore)) {
+        ::setenv("GLIBC_TUNABLES", before, 1);
+        ::unsetenv(kTunablesBefore);
+    } else {
+        ::unsetenv("GLIBC_TUNABLES");
+    }
+}
+}  // namespace
+
 void StartWithHugeHeapPages(char** argv) {
     if (std::getenv(kRestarted)) {
-        ::unsetenv(kRestarted);
-        if (const char* before = std::getenv(kTunablesBefore)) {
-            ::setenv("GLIBC_TUNABLES", before, 1);
-            ::unsetenv(kTunablesBefore);
-        } else {
-            ::unsetenv("GLIBC_TUNABLES");
-        }
+        PutEnvironmentBack();
         return;
     }
     std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
@@ -85,12 +92,6 @@ void StartWithHugeHeapPages(char** argv) {
         ::execv(path, argv);
     }
     ::execv("/proc/self/exe", argv);
-    // The new start failed: go on as started, the environment as it was.
-    ::unsetenv(kRestarted);
-    if (tunables) {
-        ::setenv("GLIBC_TUNABLES", std::getenv(kTunablesBefore), 1);
-        ::unsetenv(kTunablesBefore);
-    } else {
-        ::unsetenv("GLIBC_TUNABLES");
-    }
+    // The new start failed: go on as started.
+    PutEnvironmentBack();
 }

@@ -98,40 +98,29 @@ TEST(HeapPages, TheStartIsPlannedFromTheKernelTheLibraryAndTheEnvironment) {
 }
 
 TEST(HeapPages, TheProgramStartedAgainHasHugePagesAndLeavesTheEnvironmentAsGiven) {
+    struct StartCase {
+        const char* name;
+        const char* tunables;  // null: unset
+        bool startsAgain;      // where the machine gives huge pages
+    };
+    const StartCase cases[] = {
+        {"nothing set", nullptr, true},
+        {"another setting of the user's", "glibc.malloc.perturb=0", true},
+        {"the user said no", "glibc.malloc.hugetlb=0", false},
+    };
     const bool given = MachineGivesHugePagesOnRequest();
-    {
-        SCOPED_TRACE("nothing set");
-        const ProbeRun run = RunProbe(CleanEnvironment());
-        EXPECT_EQ(run.entered, given ? 2 : 1);
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = CleanEnvironment();
+        if (c.tunables) env.insert("GLIBC_TUNABLES", c.tunables);
+        const ProbeRun run = RunProbe(env);
+        const bool again = c.startsAgain && given;
+        EXPECT_EQ(run.entered, again ? 2 : 1);
         // Listed by its own name (the system keeps 15 characters of it),
         // not by the link it was started through.
         EXPECT_EQ(run.comm, QStringLiteral("heap_pages_probe").left(15));
-        EXPECT_EQ(run.tunables, "(unset)");
+        EXPECT_EQ(run.tunables, c.tunables ? QString::fromLatin1(c.tunables) : QStringLiteral("(unset)"));
         EXPECT_FALSE(run.left);
-        if (given) {
-            EXPECT_TRUE(run.huge);
-        }
-    }
-    {
-        SCOPED_TRACE("another setting of the user's");
-        QProcessEnvironment env = CleanEnvironment();
-        env.insert("GLIBC_TUNABLES", "glibc.malloc.perturb=0");
-        const ProbeRun run = RunProbe(env);
-        EXPECT_EQ(run.entered, given ? 2 : 1);
-        EXPECT_EQ(run.tunables, "glibc.malloc.perturb=0");
-        EXPECT_FALSE(run.left);
-        if (given) {
-            EXPECT_TRUE(run.huge);
-        }
-    }
-    {
-        SCOPED_TRACE("the user said no");
-        QProcessEnvironment env = CleanEnvironment();
-        env.insert("GLIBC_TUNABLES", "glibc.malloc.hugetlb=0");
-        const ProbeRun run = RunProbe(env);
-        EXPECT_EQ(run.entered, 1);
-        EXPECT_EQ(run.tunables, "glibc.malloc.hugetlb=0");
-        EXPECT_FALSE(run.huge);
-        EXPECT_FALSE(run.left);
+        EXPECT_EQ(run.huge, again);
     }
 }
