@@ -25,34 +25,40 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
-// The file whole, in memory fresh from the system, as `tac` holds it.
-std::vector<char> ReadWhole(const char* path) {
-    std::vector<char> bytes;
+// The file whole, in memory fresh from the system (not cleared first), as
+// `tac` holds it.
+struct Text {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+    char operator[](size_t i) const { return bytes[i]; }
+    const char* data() const { return bytes.get(); }
+};
+
+Text ReadWhole(const char* path) {
+    Text text;
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
+    if (fd < 0) return text;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        bytes.resize(size_t(st.st_size));
-        size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        text.bytes.reset(new char[size_t(st.st_size)]);
+        while (text.size < size_t(st.st_size)) {
+            const ssize_t n = ::read(fd, text.bytes.get() + text.size, size_t(st.st_size) - text.size);
             if (n <= 0) break;
-            got += size_t(n);
+            text.size += size_t(n);
         }
-        bytes.resize(got);
     }
     ::close(fd);
-    return bytes;
+    return text;
 }
 
 // The last lines of the text, latest first, as the viewer lists a log.
-QStringList LastLines(const std::vector<char>& text, int count) {
+QStringList LastLines(const Text& text, int count) {
     QStringList lines;
-    size_t end = text.size();
+    size_t end = text.size;
     while (end > 0 && lines.size() < count) {
         size_t start = end;
         while (start > 0 && text[start - 1] != '\n') --start;
@@ -105,7 +111,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: first_screen_floor SOLVANE AUTO FILE=<log>\n");
         return 2;
     }
-    const std::vector<char> text = ReadWhole(path);
+    const Text text = ReadWhole(path);
 
     QMainWindow window;
     for (const char* menu : {"&File", "&Edit", "&View", "&Rules", "&Help"})
@@ -129,7 +135,7 @@ int main(int argc, char** argv) {
         if (!shownList) shownList = listView->viewport();
     }
     window.setCentralWidget(tabs);
-    window.statusBar()->showMessage(QStringLiteral("%1 bytes").arg(qulonglong(text.size())));
+    window.statusBar()->showMessage(QStringLiteral("%1 bytes").arg(qulonglong(text.size)));
     FirstPaint mark(shownList, &lines, qEnvironmentVariable("OLTRANE_FIRST_SCREEN"));
     window.resize(1024, 768);
     window.show();
