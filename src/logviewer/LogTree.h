@@ -153,6 +153,13 @@ struct LogTab {
         if (node.text_ != 0) node.text_ = node.text_ + by;
     }
 
+    // Show Times ticked (or not) after the fill: each node below the runs
+    // with a row whose line has a time difference takes it before its text
+    // (or loses it), as its parent was written before it; changed(n) for
+    // each node written. Where the tab keeps its runs alone, the nodes made
+    // so far now and those made later as they are made.
+    void ShowTimesChanged(bool ticked, const std::function<void(qint32)>& changed);
+
     // A node more, the last, with the record and text of a part's node
     // (its text as made or to be made, not shared): for a tab that keeps a
     // part's runs alone.
@@ -161,6 +168,7 @@ struct LogTab {
 private:
     std::span<const qint32> ChildrenOfRuns(qint32 node) const;
     void MakePart(size_t part) const;
+    bool WriteTime(qint32 node, bool ticked) const;
     void MakeNodeText(const LogTreeNode& node, qsizetype room = 0) const;
     // The node's own text, made empty where it has none yet.
     QString& TextRoom(const LogTreeNode& node) const {
