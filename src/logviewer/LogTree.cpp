@@ -655,9 +655,9 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     // The rows: every line on All Entries, the listed lines on the others.
     const size_t rowsAhead = tabIndex == 4 ? size_t(lastLine) : list ? list->size() : 0;
     const bool runsAlone = runsTab && share && !tracing && rowsAhead >= size_t(leastLines);
-    // A large log's All Entries keeps its runs alone, where the rules let
-    // each run be filled apart (no trace to write in the fill's order): it
-    // takes no room for a node a line.
+    // Such a tab keeps its runs alone, where the rules let each run be
+    // filled apart (no trace to write in the fill's order): it takes no
+    // room for a node a row.
     // All Entries lists every line, in order: its rows are the lines.
     BeginTab(tab, runsAlone ? 0 : rowsAhead, tabIndex == 4 ? 1 : 0);
     if (runsAlone) {

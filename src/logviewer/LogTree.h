@@ -112,7 +112,8 @@ struct LogTab {
     }
     // How many children the node has, without making them.
     qint32 ChildCount(qint32 node) const;
-    // Set by a fill that keeps the runs alone (All Entries over a large log).
+    // Set by a fill that keeps the runs alone (All Entries, Machine or User
+    // Policy over a large log).
     std::shared_ptr<RunParts> Runs;
     // The place of a node among its parent's children (0 for the root). A
     // parent's children are listed in the order they were made, which is
@@ -251,12 +252,13 @@ struct ParallelFillSettings {
 inline ParallelFillSettings ParallelFill;
 // How many stretches the last fill took (1: it ran on one thread).
 inline int LastFillStretches = 1;
-// All Entries over a log of Lines lines or more keeps the root and its
-// children, the runs, alone: the nodes below a run are made when they are
-// first asked for, by filling again its part of the log. The fill cuts the
-// log into parts where a stretch may begin (each run and what it reads
-// lies in one part), of at least PartLines lines each. A large log's All
-// Entries held a node for nearly every line, of which the user opens a few.
+// All Entries, Machine and User Policy, once they list Lines rows or more
+// (All Entries: the log's lines), keep the root and its children, the
+// runs, alone: the nodes below a run are made when they are first asked
+// for, by filling again its part of the tab's rows. The fill cuts the rows
+// into parts where a stretch may begin (each run and what it reads lies in
+// one part), of at least PartLines rows each. A large log's tabs held a
+// node for nearly every row, of which the user opens a few.
 struct RunsOnDemandSettings {
     qint32 Lines = 100000;
     qint32 PartLines = 2048;
