@@ -1237,31 +1237,8 @@ void EnvLogFrm::ShowTimes_Click() {
         // A tab not filled yet takes the tick when it is filled.
         if (fillPending_[size_t(t)]) continue;
         if (LogTabs[size_t(t)].Nodes.empty()) return;  // a tree without nodes ends the command
-        RewriteNode(0, t);
-    }
-}
-
-void EnvLogFrm::RewriteNode(qint32 start, int t) {
-    LogTab& tab = LogTabs[size_t(t)];
-    const bool ticked = ShowTimes->isChecked();
-    // Depth-first without recursion: the tree's depth comes from the rules.
-    std::vector<qint32> pending{start};
-    while (!pending.empty()) {
-        const qint32 n = pending.back();
-        pending.pop_back();
-        LogTreeNode& node = tab.Nodes[size_t(n)];
-        const bool underRoot = node.Parent >= 0 && tab.NodeText(node.Parent) == QLatin1String("Root");
-        if (node.Parent >= 0 && !underRoot && !node.Tag().isEmpty() && node.TagRow >= 1 &&
-            node.TagRow <= tab.RowCount()) {
-            const QString d = LogLines[size_t(tab.RowLine(node.TagRow))].Col(TimeDiffCol).trimmed();
-            if (!d.isEmpty()) {
-                QString& text = tab.EditNodeText(n);
-                text = ticked ? d + QStringLiteral(" - ") + text : WithoutTimePrefix(text, d);
-                TreeModels[size_t(t)]->NodeChanged(n);
-            }
-        }
-        const std::span<const qint32> kids = tab.Children(n);
-        for (auto c = kids.rbegin(); c != kids.rend(); ++c) pending.push_back(*c);
+        LogTabs[size_t(t)].ShowTimesChanged(ShowTimes->isChecked(),
+                                            [this, t](qint32 n) { TreeModels[size_t(t)]->NodeChanged(n); });
     }
 }
 

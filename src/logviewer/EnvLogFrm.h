@@ -232,7 +232,6 @@ public:
     void FindCmd_Click(int index);
     void Command1_Click();
     void ShowTimes_Click();
-    void RewriteNode(qint32 node, int t);
     void ResetCols_Click();
     void PreferenceTypes_Click(int t);
     // The split between tree and list of tab tab (-1: the shown one) moved by d twips.

@@ -624,11 +624,13 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
 
     const qint32 lastLine = qint32(LogLines.size()) - 1;
     TabFillShare* share = options.Share;
-    // A large log's All Entries keeps its runs alone (below), which needs
-    // every line matched first: a fill without a share makes its own.
+    // A large log's All Entries, Machine and User Policy keep their runs
+    // alone (below), which needs every line of the tab matched first: a
+    // fill without a share makes its own.
     TabFillShare own;
-    const bool runsAlone = tabIndex == 4 && !tracing && lastLine >= std::max<qint32>(RunsOnDemand.Lines, 1);
-    if (runsAlone && !share) share = &own;
+    const qint32 leastLines = std::max<qint32>(RunsOnDemand.Lines, 1);
+    const bool runsTab = tabIndex == 4 || tabIndex == 0 || tabIndex == 1;
+    if (runsTab && !tracing && lastLine >= leastLines && !share) share = &own;
     // A share made for more lines than there are is not this fill's; one
     // matched while the lines were parsed covers them, and those added after.
     if (share && share->MatchAt.size() > size_t(lastLine + 1)) {
@@ -652,9 +654,10 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
     const std::vector<qint32>* list = share && tabIndex != 4 ? &share->Lines[size_t(tabIndex)] : nullptr;
     // The rows: every line on All Entries, the listed lines on the others.
     const size_t rowsAhead = tabIndex == 4 ? size_t(lastLine) : list ? list->size() : 0;
-    // A large log's All Entries keeps its runs alone, where the rules let
-    // each run be filled apart (no trace to write in the fill's order): it
-    // takes no room for a node a line.
+    const bool runsAlone = runsTab && share && !tracing && rowsAhead >= size_t(leastLines);
+    // Such a tab keeps its runs alone, where the rules let each run be
+    // filled apart (no trace to write in the fill's order): it takes no
+    // room for a node a row.
     // All Entries lists every line, in order: its rows are the lines.
     BeginTab(tab, runsAlone ? 0 : rowsAhead, tabIndex == 4 ? 1 : 0);
     if (runsAlone) {
@@ -666,11 +669,13 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             }
             return true;
         };
-        // The lines the share has not matched yet (all of them without one).
+        // The tab's lines the share has not matched yet (all of them without one).
+        const qint32* at = list ? list->data() : nullptr;
         {
             LineMatcher matcher(*share);
-            for (qint32 i = 1; i <= lastLine; ++i) {
-                if ((i & 1023) == 0 && !breathe(i)) {
+            for (size_t k = 1; k <= rowsAhead; ++k) {
+                const qint32 i = at ? at[k - 1] : qint32(k);
+                if ((k & 1023) == 0 && !breathe(i)) {
                     tab = LogTab();
                     return;
                 }
@@ -678,7 +683,7 @@ void ProcessTab(int tabIndex, const ProcessTabOptions& options) {
             }
         }
         const FillWith with{set, options, share, false, false};
-        switch (FillRunsAlone(tab, with, size_t(lastLine), breathe)) {
+        switch (FillRunsAlone(tab, with, at, rowsAhead, breathe)) {
             case Stretched::Filled:
                 textRules->names = PolicyNameCache;
                 textRules->namesKept = true;

@@ -112,7 +112,8 @@ struct LogTab {
     }
     // How many children the node has, without making them.
     qint32 ChildCount(qint32 node) const;
-    // Set by a fill that keeps the runs alone (All Entries over a large log).
+    // Set by a fill that keeps the runs alone (All Entries, Machine or User
+    // Policy over a large log).
     std::shared_ptr<RunParts> Runs;
     // The place of a node among its parent's children (0 for the root). A
     // parent's children are listed in the order they were made, which is
@@ -153,6 +154,13 @@ struct LogTab {
         if (node.text_ != 0) node.text_ = node.text_ + by;
     }
 
+    // Show Times ticked (or not) after the fill: each node below the runs
+    // with a row whose line has a time difference takes it before its text
+    // (or loses it), as its parent was written before it; changed(n) for
+    // each node written. Where the tab keeps its runs alone, the nodes made
+    // so far now and those made later as they are made.
+    void ShowTimesChanged(bool ticked, const std::function<void(qint32)>& changed);
+
     // A node more, the last, with the record and text of a part's node
     // (its text as made or to be made, not shared): for a tab that keeps a
     // part's runs alone.
@@ -161,6 +169,7 @@ struct LogTab {
 private:
     std::span<const qint32> ChildrenOfRuns(qint32 node) const;
     void MakePart(size_t part) const;
+    bool WriteTime(qint32 node, bool ticked) const;
     void MakeNodeText(const LogTreeNode& node, qsizetype room = 0) const;
     // The node's own text, made empty where it has none yet.
     QString& TextRoom(const LogTreeNode& node) const {
@@ -243,12 +252,13 @@ struct ParallelFillSettings {
 inline ParallelFillSettings ParallelFill;
 // How many stretches the last fill took (1: it ran on one thread).
 inline int LastFillStretches = 1;
-// All Entries over a log of Lines lines or more keeps the root and its
-// children, the runs, alone: the nodes below a run are made when they are
-// first asked for, by filling again its part of the log. The fill cuts the
-// log into parts where a stretch may begin (each run and what it reads
-// lies in one part), of at least PartLines lines each. A large log's All
-// Entries held a node for nearly every line, of which the user opens a few.
+// All Entries, Machine and User Policy, once they list Lines rows or more
+// (All Entries: the log's lines), keep the root and its children, the
+// runs, alone: the nodes below a run are made when they are first asked
+// for, by filling again its part of the tab's rows. The fill cuts the rows
+// into parts where a stretch may begin (each run and what it reads lies in
+// one part), of at least PartLines rows each. A large log's tabs held a
+// node for nearly every row, of which the user opens a few.
 struct RunsOnDemandSettings {
     qint32 Lines = 100000;
     qint32 PartLines = 2048;

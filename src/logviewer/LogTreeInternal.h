@@ -404,17 +404,19 @@ Stretched FindRunStarts(const FillWith& with, const qint32* list, size_t n, Work
 // The GPO names those texts name looked up as the one fill looks them up,
 // with a breath after each; false once a breath asked to stop.
 bool LookUpNames(const RunStarts& found, const std::function<bool()>& breath);
-// Fills All Entries (lines 1 to n, whose rules and class phrases the share
-// holds) keeping only the root and the runs, and where each part of the
-// log lies, to make a run's nodes when asked for (LogTreeStretches.cpp;
-// the making in LogTreeRuns.cpp). No
-// where it cannot (the tab left as it was), Stopped where a breath asked
-// to stop (the tab left empty).
-Stretched FillRunsAlone(LogTab& tab, const FillWith& with, size_t n, const std::function<bool(qint32)>& breathe);
-// The lines first to last of a part of the log, from the start of a run,
-// placed into a tab begun for them (BeginTab) by a filler of its own; a
-// false from between(k) (every 1,024 lines, k lines placed) stops it.
-bool FillPart(const FillWith& with, LogTab& part, qint32 first, qint32 last,
+// Fills a tab (the lines list[0] to list[n - 1], lines 1 to n without a
+// list, whose rules and class phrases the share holds) keeping only the
+// root and the runs, and where each part of its rows lies, to make a run's
+// nodes when asked for (LogTreeStretches.cpp; the making in
+// LogTreeRuns.cpp). No where it cannot (the tab left as it was), Stopped
+// where a breath asked to stop (the tab left empty).
+Stretched FillRunsAlone(LogTab& tab, const FillWith& with, const qint32* list, size_t n,
+                        const std::function<bool(qint32)>& breathe);
+// The rows first to last of a part of a tab, from the start of a run (row
+// k is the line list[k - 1], line k without a list), placed into a tab
+// begun for them (BeginTab) by a filler of its own; a false from
+// between(k) (every 1,024 lines, k lines placed) stops it.
+bool FillPart(const FillWith& with, LogTab& part, const qint32* list, qint32 first, qint32 last,
               const std::function<bool(qint32)>& between);
 // Whether a fill of n lines may take stretches, and the fill in stretches
 // itself (LogTreeStretches.cpp).
@@ -424,8 +426,8 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
 }  // namespace logtree
 
 // A tab that keeps its runs alone: the root is node 0, the runs nodes 1 on,
-// in order. The log is cut into parts, each from the start of a run: part
-// p holds lines First[p] to First[p + 1] - 1 and the runs FirstRun[p] to
+// in order. Its rows are cut into parts, each from the start of a run: part
+// p holds rows First[p] to First[p + 1] - 1 and the runs FirstRun[p] to
 // FirstRun[p + 1] - 1. The nodes below a part's runs are made when one of
 // its runs' children are first asked for: the part filled again as the
 // tab's fill filled it, with the rules and Show Times it had, its nodes
@@ -444,6 +446,9 @@ struct RunParts {
     };
     std::vector<Made> made;      // in the order made, so of their bases
     std::vector<qint32> MadeAt;  // per part: its place in made plus one, 0 none
+    // Show Times as ticked and cleared since the fill, in order: a part
+    // made later is written as the nodes made were.
+    std::vector<bool> timesTicked;
 };
 
 // What a tab's deferred node texts are made from, as its fill had them.

@@ -1,11 +1,13 @@
 // A tab that keeps its runs alone: a run's nodes made when its children
 // are first asked for, by filling its part of the log again.
 #include "logviewer/LogLines.h"
+#include "logviewer/LogLocation.h"
 #include "logviewer/LogRules.h"
 #include "logviewer/LogTree.h"
 #include "logviewer/LogTreeInternal.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -47,13 +49,13 @@ private:
 }  // namespace
 
 namespace logtree {
-bool FillPart(const FillWith& with, LogTab& part, qint32 first, qint32 last,
+bool FillPart(const FillWith& with, LogTab& part, const qint32* list, qint32 first, qint32 last,
               const std::function<bool(qint32)>& between) {
     TabFiller filler(with, part);
     qint32 placed = 0;
-    for (qint32 i = first; i <= last; ++i) {
+    for (qint32 row = first; row <= last; ++row) {
         if ((++placed & 1023) == 0 && between && !between(placed)) return false;
-        filler.Place(i);
+        filler.Place(list ? list[row - 1] : row);
     }
     return true;
 }
@@ -117,9 +119,11 @@ void LogTab::MakePart(size_t p) const {
         options.ShowTimes = runs.showTimes;
         // The lines are matched again: the fill's share is gone by now.
         const FillWith with{set, options, nullptr, false, false};
-        BeginTab(part, size_t(last - first + 1), first);
+        // (A tab that lists its rows' lines has them listed from row 1 on.)
+        const qint32* list = ListsConsecutiveLines() ? nullptr : rowLines_.data() + 1;
+        BeginTab(part, size_t(last - first + 1), list ? 0 : first);
         part.TextRules = TextRules;
-        FillPart(with, part, first, last, {});
+        FillPart(with, part, list, first, last, {});
     }
     part.MakeChildren();
 
@@ -167,6 +171,43 @@ void LogTab::MakePart(size_t p) const {
         const qint32 parent = part.Nodes[k].Parent;
         if (parent != 0) made.List[size_t(next[size_t(local[size_t(parent)])]++)] = number[k];
     }
+    const auto madeFrom = qint32(Nodes.size()) - below;
+    for (const bool ticked : runs.timesTicked)
+        for (qint32 n = madeFrom; n < qint32(Nodes.size()); ++n) WriteTime(n, ticked);
     runs.made.push_back(std::move(made));
     runs.MadeAt[p] = qint32(runs.made.size());
+}
+
+bool LogTab::WriteTime(qint32 n, bool ticked) const {
+    const LogTreeNode& node = Nodes[size_t(n)];
+    // The root's text and those of the runs below it stay as they are.
+    if (node.Parent < 0 || NodeText(node.Parent) == QLatin1String("Root")) return false;
+    if (node.Tag().isEmpty() || node.TagRow < 1 || node.TagRow > RowCount()) return false;
+    const QString d = LogLines[size_t(RowLine(node.TagRow))].Col(EnvLogFrmPublic::TimeDiffCol).trimmed();
+    if (d.isEmpty()) return false;
+    if (node.textPending_) MakeNodeText(node, kEditRoom);
+    QString& text = TextRoom(node);
+    text = ticked ? d + QStringLiteral(" - ") + text : WithoutTimePrefix(text, d);
+    return true;
+}
+
+void LogTab::ShowTimesChanged(bool ticked, const std::function<void(qint32)>& changed) {
+    if (Nodes.empty()) return;
+    if (Runs) {
+        // Every node made so far (each numbered after its parent), without
+        // making the runs not made yet.
+        Runs->timesTicked.push_back(ticked);
+        for (qint32 n = 1; n < qint32(Nodes.size()); ++n)
+            if (WriteTime(n, ticked) && changed) changed(n);
+        return;
+    }
+    // Depth-first without recursion: the tree's depth comes from the rules.
+    std::vector<qint32> pending{0};
+    while (!pending.empty()) {
+        const qint32 n = pending.back();
+        pending.pop_back();
+        if (WriteTime(n, ticked) && changed) changed(n);
+        const std::span<const qint32> kids = Children(n);
+        for (auto c = kids.rbegin(); c != kids.rend(); ++c) pending.push_back(*c);
+    }
 }

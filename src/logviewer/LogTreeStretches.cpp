@@ -343,8 +343,10 @@ Stretched FillInStretches(TabFiller& first, const FillWith& with, const qint32* 
     return Stretched::Filled;
 }
 
-Stretched FillRunsAlone(LogTab& tab, const FillWith& with, size_t n, const std::function<bool(qint32)>& breathe) {
+Stretched FillRunsAlone(LogTab& tab, const FillWith& with, const qint32* list, size_t n,
+                        const std::function<bool(qint32)>& breathe) {
     if (n == 0 || !RunsStandApart(with)) return Stretched::No;
+    const auto lineAt = [list](qint32 row) { return list ? list[row - 1] : row; };
     const int threads = FillThreads();
     std::atomic<bool> stop{false};
     WorkerPool pool(threads, FillThreadName);
@@ -353,12 +355,12 @@ Stretched FillRunsAlone(LogTab& tab, const FillWith& with, size_t n, const std::
         return Stretched::Stopped;
     };
     RunStarts found;
-    switch (FindRunStarts(with, nullptr, n, pool, threads, stop, breathe, found)) {
+    switch (FindRunStarts(with, list, n, pool, threads, stop, breathe, found)) {
         case Stretched::No: return Stretched::No;
         case Stretched::Stopped: return stopped();
         case Stretched::Filled: break;
     }
-    // The parts: from line 1, and from each start at least PartLines lines
+    // The parts: from row 1, and from each start at least PartLines rows
     // past the last part's (the runs' lines, so that opening one fills a
     // few thousand lines again, not the log).
     std::vector<qint32> first{1};
@@ -368,7 +370,7 @@ Stretched FillRunsAlone(LogTab& tab, const FillWith& with, size_t n, const std::
     first.push_back(qint32(n + 1));
     const size_t parts = first.size() - 1;
     std::atomic<size_t> filled{0};
-    const auto breath = [&] { return breathe(first[std::min(filled.load() + 1, parts)] - 1); };
+    const auto breath = [&] { return breathe(lineAt(first[std::min(filled.load() + 1, parts)] - 1)); };
     if (!LookUpNames(found, breath)) return stopped();
     found = RunStarts();
 
@@ -384,11 +386,12 @@ Stretched FillRunsAlone(LogTab& tab, const FillWith& with, size_t n, const std::
     const auto fill = [&](size_t p, bool caller) {
         const qint32 from = first[p], to = first[p + 1] - 1;
         LogTab part;
-        BeginTab(part, size_t(to - from + 1), from);
+        BeginTab(part, size_t(to - from + 1), list ? 0 : from);
         part.TextRules = tab.TextRules;
         const bool whole =
-            caller ? FillPart(with, part, from, to, [&](qint32 k) { return breathe(from + k - 1); })
-                   : FillPart(with, part, from, to, [&](qint32) { return !stop.load(std::memory_order_relaxed); });
+            caller
+                ? FillPart(with, part, list, from, to, [&](qint32 k) { return breathe(lineAt(from + k - 1)); })
+                : FillPart(with, part, list, from, to, [&](qint32) { return !stop.load(std::memory_order_relaxed); });
         if (!whole) return false;
         part.MakeChildren();
         tab.AppendRows(part, size_t(from - 1));

@@ -1,8 +1,9 @@
-// All Entries over a large log keeps its runs alone and makes a run's nodes
-// when they are first asked for: the tree it shows is the tree filled
-// whole, however the runs are opened (in order, last first, with Show
-// Times, on one thread or several, parts of any size, a rule edited after
-// the fill); and the window's tree, list, Find, Print selected and keys
+// All Entries, Machine and User Policy over a large log keep their runs
+// alone and make a run's nodes when they are first asked for: the tree
+// each shows is the tree filled whole, however the runs are opened (in
+// order, last first, with Show Times at the fill or ticked after it, on
+// one thread or several, parts of any size, a rule edited after the fill);
+// and the window's tree, list, Find, Print selected, Show Times and keys
 // over runs not made yet do what they do over a tree filled whole.
 #include "../../bench/GpLogGenerator.h"
 #include "LogTestSupport.h"
@@ -20,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
@@ -63,8 +66,8 @@ std::vector<Shown> WholeTree(const LogTab& tab) {
     return out;
 }
 
-// (share: none for a fill of All Entries alone, which matches the lines itself.)
-void FillAllEntries(TabFillShare* share, bool showTimes, qint32 fromLines, qint32 partLines, int threads) {
+// (share: none for a fill of the tab alone, which matches the lines itself.)
+void FillTab(int tab, TabFillShare* share, bool showTimes, qint32 fromLines, qint32 partLines, int threads) {
     PolicyNameCache.assign(1, PolicyNameEntry());
     DirectoryUnavailable = false;
     RunsOnDemand.Lines = fromLines;
@@ -73,59 +76,111 @@ void FillAllEntries(TabFillShare* share, bool showTimes, qint32 fromLines, qint3
     ProcessTabOptions options;
     options.Share = share;
     options.ShowTimes = showTimes;
-    ProcessTab(4, options);
+    ProcessTab(tab, options);
+}
+void FillAllEntries(TabFillShare* share, bool showTimes, qint32 fromLines, qint32 partLines, int threads) {
+    FillTab(4, share, showTimes, fromLines, partLines, threads);
 }
 
-TEST(RunsOnDemand, AllEntriesMadeRunByRunIsTheTreeFilledWhole) {
+TEST(RunsOnDemand, EachTabMadeRunByRunIsTheTreeFilledWhole) {
     TabFillShare share;
     logtest::ReadShapedLog(share);
-    const qint32 lines = qint32(LogLines.size()) - 1;
-    for (const bool showTimes : {false, true}) {
-        FillAllEntries(&share, showTimes, INT_MAX, 2048, 3);
-        ASSERT_FALSE(LogTabs[4].Runs);
-        const std::vector<Shown> whole = WholeTree(LogTabs[4]);
-        const size_t wholeNodes = LogTabs[4].Nodes.size();
-        const std::vector<qint32> rowRules = LogTabs[4].RowRules;
-        const qint32 runs = qint32(LogTabs[4].Children(0).size());
-        ASSERT_GT(runs, 20);
-        ASSERT_GT(wholeNodes, size_t(runs) * 10);
-        // Per run, in the order of the runs: for the runs opened last first.
-        std::vector<std::vector<Shown>> perRun(static_cast<size_t>(runs));
-        for (qint32 r = 0; r < runs; ++r) Walk(LogTabs[4], LogTabs[4].Children(0)[size_t(r)], 1, perRun[size_t(r)]);
+    for (const int t : {4, 0, 1})
+        for (const bool showTimes : {false, true}) {
+            SCOPED_TRACE("tab " + std::to_string(t));
+            FillTab(t, &share, showTimes, INT_MAX, 2048, 3);
+            ASSERT_FALSE(LogTabs[size_t(t)].Runs);
+            const std::vector<Shown> whole = WholeTree(LogTabs[size_t(t)]);
+            const size_t wholeNodes = LogTabs[size_t(t)].Nodes.size();
+            const std::vector<qint32> rowRules = LogTabs[size_t(t)].RowRules;
+            const std::vector<qint32> rowLines = LogTabs[size_t(t)].RowLineList();
+            const qint32 rows = LogTabs[size_t(t)].RowCount();
+            const qint32 runs = qint32(LogTabs[size_t(t)].Children(0).size());
+            ASSERT_GT(runs, 20);
+            ASSERT_GT(wholeNodes, size_t(runs) * 10);
+            // Per run, in the order of the runs: for the runs opened last first.
+            std::vector<std::vector<Shown>> perRun(static_cast<size_t>(runs));
+            for (qint32 r = 0; r < runs; ++r)
+                Walk(LogTabs[size_t(t)], LogTabs[size_t(t)].Children(0)[size_t(r)], 1, perRun[size_t(r)]);
 
-        struct Case {
-            qint32 partLines;
-            int threads;
-            bool shared;
-        };
-        for (const Case c :
-             {Case{1, 1, true}, Case{64, 3, true}, Case{2048, 7, true}, Case{lines, 2, true}, Case{64, 3, false}}) {
-            const std::string what = std::string(showTimes ? "Show Times, " : "") + "parts of " +
-                                     std::to_string(c.partLines) + " lines, " + std::to_string(c.threads) + " threads" +
-                                     (c.shared ? "" : ", no share");
-            // (A fill without the share matches the lines into one of its own.)
-            FillAllEntries(c.shared ? &share : nullptr, showTimes, 1, c.partLines, c.threads);
-            const LogTab& tab = LogTabs[4];
-            ASSERT_TRUE(tab.Runs) << what;
-            // Only the root and the runs are made.
-            EXPECT_EQ(tab.Nodes.size(), size_t(runs) + 1) << what;
-            EXPECT_EQ(tab.RowRules, rowRules) << what;
-            EXPECT_EQ(WholeTree(tab), whole) << what;
-            // Every node made once.
-            EXPECT_EQ(tab.Nodes.size(), wholeNodes) << what;
+            struct Case {
+                qint32 partLines;
+                int threads;
+                bool shared;
+            };
+            for (const Case c :
+                 {Case{1, 1, true}, Case{64, 3, true}, Case{2048, 7, true}, Case{rows, 2, true}, Case{64, 3, false}}) {
+                const std::string what = std::string(showTimes ? "Show Times, " : "") + "parts of " +
+                                         std::to_string(c.partLines) + " lines, " + std::to_string(c.threads) +
+                                         " threads" + (c.shared ? "" : ", no share");
+                // (A fill without the share matches the lines into one of its own.)
+                FillTab(t, c.shared ? &share : nullptr, showTimes, 1, c.partLines, c.threads);
+                const LogTab& tab = LogTabs[size_t(t)];
+                ASSERT_TRUE(tab.Runs) << what;
+                // Only the root and the runs are made.
+                EXPECT_EQ(tab.Nodes.size(), size_t(runs) + 1) << what;
+                EXPECT_EQ(tab.RowRules, rowRules) << what;
+                EXPECT_EQ(tab.RowLineList(), rowLines) << what;
+                EXPECT_EQ(WholeTree(tab), whole) << what;
+                // Every node made once.
+                EXPECT_EQ(tab.Nodes.size(), wholeNodes) << what;
+            }
+            // The runs opened last first, each the run filled whole.
+            FillTab(t, &share, showTimes, 1, 64, 3);
+            for (qint32 r = runs - 1; r >= 0; --r) {
+                std::vector<Shown> run;
+                Walk(LogTabs[size_t(t)], LogTabs[size_t(t)].Children(0)[size_t(r)], 1, run);
+                ASSERT_EQ(run, perRun[size_t(r)]) << "run " << r;
+            }
+            EXPECT_EQ(LogTabs[size_t(t)].Nodes.size(), wholeNodes);
+            // A tab below the size keeps a node a line.
+            FillTab(t, &share, false, rows + 1, 64, 3);
+            EXPECT_FALSE(LogTabs[size_t(t)].Runs);
         }
-        // The runs opened last first, each the run filled whole.
-        FillAllEntries(&share, showTimes, 1, 64, 3);
-        for (qint32 r = runs - 1; r >= 0; --r) {
-            std::vector<Shown> run;
-            Walk(LogTabs[4], LogTabs[4].Children(0)[size_t(r)], 1, run);
-            ASSERT_EQ(run, perRun[size_t(r)]) << "run " << r;
+}
+
+// Show Times ticked and cleared after the fill: the runs opened before,
+// between and after the ticks read as the tree filled whole and ticked alike.
+TEST(RunsOnDemand, ShowTimesTickedAfterTheFillReachesTheRunsMadeLater) {
+    TabFillShare share;
+    logtest::ReadShapedLog(share);
+    struct Case {
+        int tab;
+        bool fillTimes;
+        std::vector<bool> ticks;
+    };
+    for (const Case& c : {Case{0, false, {true}}, Case{0, true, {false, true, false}},
+                          Case{1, false, {true, false, true}}, Case{1, true, {false}}}) {
+        const std::string what = "tab " + std::to_string(c.tab) + (c.fillTimes ? ", filled with times" : "") + ", " +
+                                 std::to_string(c.ticks.size()) + " ticks";
+        LogTab& tab = LogTabs[size_t(c.tab)];
+        FillTab(c.tab, &share, c.fillTimes, INT_MAX, 64, 3);
+        ASSERT_FALSE(tab.Runs) << what;
+        const std::vector<Shown> untouched = WholeTree(tab);
+        std::vector<qint32> wholeChanged;
+        for (const bool ticked : c.ticks) tab.ShowTimesChanged(ticked, [&](qint32 n) { wholeChanged.push_back(n); });
+        const std::vector<Shown> whole = WholeTree(tab);
+        ASSERT_NE(whole, untouched) << what;
+        ASSERT_FALSE(wholeChanged.empty()) << what;
+
+        FillTab(c.tab, &share, c.fillTimes, 1, 64, 3);
+        ASSERT_TRUE(tab.Runs) << what;
+        const std::vector<qint32> runs(tab.Children(0).begin(), tab.Children(0).end());
+        // A third of the runs opened before the ticks, a third between them.
+        std::vector<Shown> ignored;
+        for (size_t r = 0; r < runs.size(); r += 3) Walk(tab, runs[r], 1, ignored);
+        std::vector<qint32> changed;
+        for (size_t k = 0; k < c.ticks.size(); ++k) {
+            const size_t made = tab.Nodes.size();
+            changed.clear();
+            tab.ShowTimesChanged(c.ticks[k], [&](qint32 n) { changed.push_back(n); });
+            // The nodes made are written (no run made for it), and told.
+            EXPECT_EQ(tab.Nodes.size(), made) << what;
+            EXPECT_FALSE(changed.empty()) << what;
+            for (size_t r = 1; r < runs.size(); r += 3) Walk(tab, runs[r], 1, ignored);
         }
-        EXPECT_EQ(LogTabs[4].Nodes.size(), wholeNodes);
+        EXPECT_EQ(WholeTree(tab), whole) << what;
     }
-    // A log below the size keeps a node a line.
-    FillAllEntries(&share, false, lines + 1, 64, 3);
-    EXPECT_FALSE(LogTabs[4].Runs);
 }
 
 TEST(RunsOnDemand, ARunOpenedAfterARuleChangedIsFilledWithTheRulesOfTheFill) {
@@ -153,7 +208,7 @@ TEST(RunsOnDemand, ARunOpenedAfterARuleChangedIsFilledWithTheRulesOfTheFill) {
 
 // ---- The window ----
 
-// What the window shows and does on All Entries: the tree through its view
+// What the window shows and does on a tab: the tree through its view
 // (every run opened by keys), a line node's click, Find First and Next,
 // and Print selected of rows in the last run.
 struct WindowSees {
@@ -173,9 +228,9 @@ void ViewText(QTreeView* view, const QModelIndex& parent, int depth, QStringList
     }
 }
 
-WindowSees Use(EnvLogFrm& w) {
+WindowSees Use(EnvLogFrm& w, int t) {
     WindowSees sees;
-    QTreeView* view = w.TreeView1[4];
+    QTreeView* view = w.TreeView1[size_t(t)];
     const QModelIndex root = view->model()->index(0, 0);
     const int runs = view->model()->rowCount(root);
     EXPECT_GT(runs, 20);
@@ -191,7 +246,7 @@ WindowSees Use(EnvLogFrm& w) {
     const QModelIndex child = view->currentIndex();
     view->scrollTo(child);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(child).center());
-    sees.clickedRows = w.SelectedRows(4);
+    sees.clickedRows = w.SelectedRows(t);
     for (int r = runs - 1; r >= 1; r -= 7) {
         const QModelIndex run = view->model()->index(r, 0, root);
         view->setCurrentIndex(run);
@@ -199,22 +254,23 @@ WindowSees Use(EnvLogFrm& w) {
     }
     ViewText(view, QModelIndex(), 0, sees.tree);
 
-    // Find over the whole log: a message of the last lines, first to last.
-    const QString last = LogLines.back().Col(EnvLogFrmPublic::TextCol);
+    // Find over the whole tab: a message of its last rows, first to last.
+    const LogTab& tab = LogTabs[size_t(t)];
+    const QString last = LogLines[size_t(tab.RowLine(tab.RowCount()))].Col(EnvLogFrmPublic::TextCol);
     w.Text1->setText(last.left(20));
     QTest::mouseClick(w.FindCmd[0], Qt::LeftButton);
-    for (int k = 0; k < 3 && w.TabSelectedRow[4] > 0; ++k) {
-        sees.found.push_back(w.TabSelectedRow[4]);
+    for (int k = 0; k < 3 && w.TabSelectedRow[size_t(t)] > 0; ++k) {
+        sees.found.push_back(w.TabSelectedRow[size_t(t)]);
         QTest::mouseClick(w.FindCmd[1], Qt::LeftButton);
     }
-    sees.found.push_back(w.TabSelectedRow[4]);
+    sees.found.push_back(w.TabSelectedRow[size_t(t)]);
 
     // The last run's node clicked, and its rows printed.
     const QModelIndex newest = view->model()->index(runs - 1, 0, root);
     view->scrollTo(newest);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(newest).center());
-    sees.clickedRows.push_back(w.TabSelectedRow[4]);
-    const std::vector<qint32> selected = w.SelectedRows(4);
+    sees.clickedRows.push_back(w.TabSelectedRow[size_t(t)]);
+    const std::vector<qint32> selected = w.SelectedRows(t);
     sees.clickedRows.insert(sees.clickedRows.end(), selected.begin(), selected.end());
     testworld::Ui().AnswerModal(
         [&](QDialog*) {
@@ -226,57 +282,82 @@ WindowSees Use(EnvLogFrm& w) {
     return sees;
 }
 
-TEST(RunsOnDemand, TheWindowsAllEntriesOverRunsNotMadeYetShowsAndDoesWhatTheWholeTreeDoes) {
+TEST(RunsOnDemand, TheWindowsTabsOverRunsNotMadeYetShowAndDoWhatTheWholeTreeDoes) {
     AddExtensionNames();
     const QString path = testworld::Root() + "/gpsvc.log";
     benchlogs::WriteRealShapedLog(path, 1);
-    RunsOnDemand.Lines = 1000;
-    RunsOnDemand.PartLines = 300;
-    EnvLogFrm w;
-    w.Timer1->stop();
-    EnvLogFrm::ByFile = true;
-    EnvLogFrm::Filename = path;
-    testworld::Ui().AnswerModal([](QDialog* d) { return d->exec(), 0; }, "EnvLoadBackwards");
-    ASSERT_TRUE(w.DoLoadFile(false));
-    w.show();
-    w.SSTab1->setCurrentIndex(4);
-    QApplication::processEvents();
-    ASSERT_TRUE(LogTabs[4].Runs);
-    const size_t runsAlone = LogTabs[4].Nodes.size();
-    ASSERT_EQ(runsAlone, LogTabs[4].Children(0).size() + 1);
-    const WindowSees onDemand = Use(w);
-    // The runs opened were made, and only those: far fewer nodes than the whole tree's.
-    EXPECT_GT(LogTabs[4].Nodes.size(), runsAlone);
+    // (showTimes: Show Times ticked once the tab is filled, before its runs are opened.)
+    struct Case {
+        int tab;
+        bool showTimes;
+    };
+    for (const Case c : {Case{4, false}, Case{0, false}, Case{0, true}, Case{1, true}}) {
+        SCOPED_TRACE("tab " + std::to_string(c.tab) + (c.showTimes ? ", Show Times ticked" : ""));
+        const auto t = size_t(c.tab);
+        RunsOnDemand.Lines = 1000;
+        RunsOnDemand.PartLines = 300;
+        EnvLogFrm w;
+        w.Timer1->stop();
+        EnvLogFrm::ByFile = true;
+        EnvLogFrm::Filename = path;
+        testworld::Ui().AnswerModal([](QDialog* d) { return d->exec(), 0; }, "EnvLoadBackwards");
+        ASSERT_TRUE(w.DoLoadFile(false));
+        w.show();
+        w.SSTab1->setCurrentIndex(c.tab);
+        QApplication::processEvents();
+        ASSERT_TRUE(LogTabs[t].Runs);
+        const size_t runsAlone = LogTabs[t].Nodes.size();
+        ASSERT_EQ(runsAlone, LogTabs[t].Children(0).size() + 1);
+        // Show Times ticked after the fill, as the user ticks it.
+        const auto tickShowTimes = [&] {
+            if (!c.showTimes) return;
+            w.ShowTimes->setChecked(false);
+            QTest::mouseClick(w.ShowTimes, Qt::LeftButton);
+            ASSERT_TRUE(w.ShowTimes->isChecked());
+        };
+        tickShowTimes();
+        const WindowSees onDemand = Use(w, c.tab);
+        // The runs opened were made, and only those: far fewer nodes than the whole tree's.
+        EXPECT_GT(LogTabs[t].Nodes.size(), runsAlone);
 
-    // Filled again by the window without the parse's share: the runs alone again.
-    w.ProcessTab(4);
-    QApplication::processEvents();
-    ASSERT_TRUE(LogTabs[4].Runs);
-    EXPECT_EQ(LogTabs[4].Nodes.size(), runsAlone);
-    w.ListView1[4]->clearSelection();
-    w.TabSelectedRow[4] = 0;
-    const WindowSees again = Use(w);
-    EXPECT_EQ(again.tree, onDemand.tree);
-    EXPECT_EQ(again.found, onDemand.found);
+        // Filled again by the window without the parse's share: the runs alone again.
+        w.ShowTimes->setChecked(false);
+        w.ProcessTab(c.tab);
+        QApplication::processEvents();
+        ASSERT_TRUE(LogTabs[t].Runs);
+        EXPECT_EQ(LogTabs[t].Nodes.size(), runsAlone);
+        w.ListView1[t]->clearSelection();
+        w.TabSelectedRow[t] = 0;
+        tickShowTimes();
+        const WindowSees again = Use(w, c.tab);
+        EXPECT_EQ(again.tree, onDemand.tree);
+        EXPECT_EQ(again.found, onDemand.found);
 
-    // The same tab filled whole.
-    RunsOnDemand.Lines = INT_MAX;
-    w.ProcessTab(4);
-    QApplication::processEvents();
-    ASSERT_FALSE(LogTabs[4].Runs);
-    EXPECT_GT(LogTabs[4].Nodes.size(), runsAlone * 10);
-    w.ListView1[4]->clearSelection();
-    w.TabSelectedRow[4] = 0;
-    const WindowSees whole = Use(w);
-    EXPECT_EQ(onDemand.tree, whole.tree);
-    EXPECT_GT(onDemand.tree.size(), 100);
-    EXPECT_EQ(onDemand.clickedRows, whole.clickedRows);
-    ASSERT_GE(onDemand.clickedRows.size(), 2u);
-    EXPECT_EQ(onDemand.found, whole.found);
-    EXPECT_GE(onDemand.found.size(), 2u);
-    EXPECT_EQ(onDemand.printed, whole.printed);
-    EXPECT_GE(onDemand.printed.size(), 2);
-    EXPECT_TRUE(testworld::Ui().AllAnswered());
+        // The same tab filled whole.
+        RunsOnDemand.Lines = INT_MAX;
+        w.ShowTimes->setChecked(false);
+        w.ProcessTab(c.tab);
+        QApplication::processEvents();
+        ASSERT_FALSE(LogTabs[t].Runs);
+        EXPECT_GT(LogTabs[t].Nodes.size(), runsAlone * 10);
+        w.ListView1[t]->clearSelection();
+        w.TabSelectedRow[t] = 0;
+        tickShowTimes();
+        const WindowSees whole = Use(w, c.tab);
+        EXPECT_EQ(onDemand.tree, whole.tree);
+        EXPECT_GT(onDemand.tree.size(), 100);
+        EXPECT_EQ(onDemand.clickedRows, whole.clickedRows);
+        ASSERT_GE(onDemand.clickedRows.size(), 2u);
+        EXPECT_EQ(onDemand.found, whole.found);
+        EXPECT_GE(onDemand.found.size(), 2u);
+        EXPECT_EQ(onDemand.printed, whole.printed);
+        EXPECT_GE(onDemand.printed.size(), 2);
+        // Ticked, the texts the view shows take the times.
+        if (c.showTimes) {
+            EXPECT_GT(whole.tree.filter(QRegularExpression("^  +[0-9.]+ - ")).size(), 10);
+        }
+        EXPECT_TRUE(testworld::Ui().AllAnswered());
+    }
 }
 
 }  // namespace runsondemandtest
