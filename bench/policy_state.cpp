@@ -3,7 +3,8 @@
 // entry, an edit text, a three-item drop-down list, a check box and a list
 // box, one registry key per policy; the policy set holds ten registry
 // settings under each key, a tenth of which match a policy value. Each size
-// times the key index build and every policy's state with its audit rows.
+// times the key index build and every policy's state with its audit rows,
+// after a first pass over the new model that is shown on its own.
 // Its floor does the same job plainly, in its own benchmark so that neither
 // pass evicts the other's data: one map from key and value name
 // (upper-cased) to the settings, one from key to the settings under it, and
@@ -239,31 +240,56 @@ void BM_PolicyStatesFloor(benchmark::State& state) {
     state.counters["audit_rows"] = double(rows.size());
 }
 
+// What a pass starts from: no rows, every policy not yet configured, the
+// key index to be built anew.
+void StartPass(int policies) {
+    ManagedKeys.assign(1, ManagedKey{});
+    ManagedKeyPaths.assign(1, ManagedKey{});
+    // Room for every row a pass lists (17 per policy of this template),
+    // so that no pass grows the list.
+    ManagedKeys.reserve(size_t(policies) * 17 + 1);
+    ManagedKeyPaths.reserve(size_t(policies) * 4 + 1);
+    for (qint32 p = 1; p <= PolicyCount; ++p) PolicyArray[size_t(p)].States.assign(1, 0);
+    ActiveIndexBuilt = false;
+}
+
+// Every policy's state, in its category's order; the seconds it took.
+double ComputeStates() {
+    const Clock::time_point start = Clock::now();
+    for (size_t c = 1; c < Categories.size(); ++c)
+        for (qint32 p = Categories[c].FirstPolicy[0]; p; p = PolicyArray[size_t(p)].NextPolicy)
+            CalcPolicyState(p, 1, Categories[c].Key, QStringLiteral("Machine"), qint32(c));
+    return Seconds(start);
+}
+
 void BM_PolicyStates(benchmark::State& state) {
     static BenchWorld world;
     const int policies = int(state.range(0));
+    // The rows of the last pass hold texts of the model and settings they
+    // were made from, which therefore stay where they are when the model is
+    // let go. The rows go first (their room kept), as a set load empties
+    // them before it reads its templates, so that the new records are laid
+    // out as a load lays them out and not in the gaps between the old
+    // texts: scattered so, a policy's records cost about 3.7 against 2.5 us
+    // a policy at 10,000, and the more the more sizes ran before.
+    ManagedKeys.assign(1, ManagedKey{});
+    ManagedKeyPaths.assign(1, ManagedKey{});
     MakeTemplates(policies);
     MakeSettings(policies);
+    // The first pass over a new model also makes what the later ones reuse
+    // (each policy's states, its deletion names, the rows' and the index's
+    // room): it is shown on its own, as in the timed passes' mean it would
+    // weigh the more the fewer passes a size runs.
+    StartPass(policies);
+    const double first = ComputeStates();
     double worked = 0;
     qint64 enabled = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ManagedKeys.assign(1, ManagedKey{});
-        ManagedKeyPaths.assign(1, ManagedKey{});
-        // Room for every row a pass lists (17 per policy of this template),
-        // so that no pass grows the list: a first pass that moved the rows
-        // would weigh more the fewer passes a size runs.
-        ManagedKeys.reserve(size_t(policies) * 17 + 1);
-        ManagedKeyPaths.reserve(size_t(policies) * 4 + 1);
-        for (qint32 p = 1; p <= PolicyCount; ++p) PolicyArray[size_t(p)].States.assign(1, 0);
-        ActiveIndexBuilt = false;
+        StartPass(policies);
         state.ResumeTiming();
 
-        const Clock::time_point start = Clock::now();
-        for (size_t c = 1; c < Categories.size(); ++c)
-            for (qint32 p = Categories[c].FirstPolicy[0]; p; p = PolicyArray[size_t(p)].NextPolicy)
-                CalcPolicyState(p, 1, Categories[c].Key, QStringLiteral("Machine"), qint32(c));
-        const double t = Seconds(start);
+        const double t = ComputeStates();
         worked += t;
         state.SetIterationTime(t);
     }
@@ -274,6 +300,7 @@ void BM_PolicyStates(benchmark::State& state) {
     state.counters["configured"] = double(enabled);
     state.counters["audit_rows"] = double(ManagedKeys.size() - 1);
     state.counters["states_ms"] = worked / n * 1e3;
+    state.counters["first_pass_ms"] = first * 1e3;
     if (const auto floor = gFloorSeconds.find(policies); floor != gFloorSeconds.end()) {
         state.counters["floor_ms"] = floor->second * 1e3;
         state.counters["ratio"] = worked / n / floor->second;
