@@ -371,6 +371,12 @@ bool ZMainScreen::LoadADMs(const QString& folder, bool makeNodes, const QString&
                      gpo.name + QLatin1Char('\'');
     ADMAbortLoad = false;
 
+    // The last pass's rows go before the new set's settings are read: they
+    // hold texts of the old settings and model, and the new records laid out
+    // in the gaps between those texts would lie scattered, costing every
+    // later pass over them.
+    ManagedKeys.assign(1, ManagedKey());
+    ManagedKeyPaths.assign(1, ManagedKey());
     ActiveIndexBuilt = false;
     if (IsLiveSysvolRoot(root) && !ViewViaADMMode) {
         // A set shown before and unloaded since leaves its rows behind: they
@@ -410,8 +416,6 @@ bool ZMainScreen::LoadADMs(const QString& folder, bool makeNodes, const QString&
         }
     }
     DebugLog(QStringLiteral("Loading ADM files for a Policy"));
-    ManagedKeys.assign(1, ManagedKey());
-    ManagedKeyPaths.assign(1, ManagedKey());
 
     {
         // The set's load reads its data set's whole PolicyDefinitions
