@@ -223,6 +223,9 @@ void LoadMarkedADMXFiles(TemplateTreeHost& window, const QString& keySuffix, boo
             } else {
                 SettleADMXFileReadAhead(qint32(f), *ahead);
             }
+            // Its policies hold their parts now: the memory goes to the files after it.
+            ReleasePresentationParts(qint32(f));
+            file = &TemplateFiles[f];
             file->LastSupported = qint32(SupportedArray.size()) - 1;
             file->LoadMark = 2;
             qwordMet = qwordMet || file->HasQwordOrMulti;

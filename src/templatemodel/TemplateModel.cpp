@@ -7,6 +7,7 @@
 #include "templatemodel/TemplateKept.h"
 
 #include <limits>
+#include <type_traits>
 
 namespace {
 const bool kRegisteredTemplateModel = KeepStartValues(
@@ -92,6 +93,26 @@ void UnloadTemplateFile(qint32 fileIndex) {
     f.FirstCategory = f.LastCategory = f.FirstString = f.LastString = 0;
     f.FirstSupported = f.LastSupported = f.FirstPresentation = f.LastPresentation = 0;
     f.IDCounter = 0;
+}
+
+void ReleasePresentationParts(qint32 fileIndex) {
+    if (fileIndex < 1 || size_t(fileIndex) >= TemplateFiles.size()) return;
+    // Swapped with empty vectors: clearing them would keep their storage.
+    const auto release = [](auto& parts) { std::decay_t<decltype(parts)>().swap(parts); };
+    qint32 p = TemplateFiles[size_t(fileIndex)].FirstPresentation;
+    for (size_t steps = 0; p > 0 && size_t(p) < Presentations.size() && steps < Presentations.size(); ++steps) {
+        PresentationEntry& e = Presentations[size_t(p)];
+        release(e.ElementOrder);
+        release(e.Texts);
+        release(e.EditTexts);
+        release(e.ListBoxes);
+        release(e.DropDownLists);
+        release(e.Numerics);
+        release(e.CheckBoxes);
+        release(e.ComboBoxes);
+        if (p == TemplateFiles[size_t(fileIndex)].LastPresentation) break;
+        p = e.NextOfFile;
+    }
 }
 
 qint32 CountSupportedOnUsers(qint32 definition, qint32 policy, bool& notAccurate) {

@@ -393,6 +393,11 @@ void IncrementNumParts();
 void IncrementNumPolicies();
 void NewPolicyRecord();
 void UnloadTemplateFile(qint32 fileIndex);
+// A file's presentations lend their parts to its policies when its ADMX file
+// is read, and nothing reads the parts after that: they are let go (the
+// records stay, with their IDs and chain), so a store's load does not hold
+// every part twice.
+void ReleasePresentationParts(qint32 fileIndex);
 qint32 CountSupportedOnUsers(qint32 definition, qint32 policy, bool& notAccurate);
 short ValueTypeIndex(const QString& name);
 QString TemplateText(qint32 stringIndex);

@@ -749,4 +749,89 @@ TEST(Catalogue, FilesReadAheadAreShownAndLoadedInFileOrder) {
     }
 }
 
+// Each file's presentations lend their parts to that file's policies and
+// then let them go: files whose presentations share one ID, loaded in one
+// go, each get the parts of their own file (also the file whose template
+// is read after the others' parts were let go), and a file loaded again
+// reads its parts afresh. The presentations stay, with their IDs.
+TEST(Catalogue, EachFileTakesItsOwnPresentationsPartsAndTheLoadLetsThemGo) {
+    FreshCatalogue();
+    struct Case {
+        const char* name;
+        QString controls;
+        QString elements;
+        QString parts;
+    };
+    const std::vector<Case> cases = {
+        {"s1", "<text>first</text><textBox refId=\"E\"><label>Name</label></textBox>",
+         "<text id=\"E\" valueName=\"N\"/>",
+         "    TEXT [first]\n"
+         "    EDITTEXT [Name] ref=E key=[] name=[N] expandable=0 maxlen=0 required=0 default=[] multi=0\n"},
+        {"s2", "<checkBox refId=\"B\">Tick</checkBox>", "<boolean id=\"B\" valueName=\"T\"/>",
+         "    CHECKBOX [Tick] ref=B defchecked=0\n"
+         "    value key=[Software\\Shared] name=[T] on=Numeric:[1] off=Numeric:[0]\n"},
+        {"s3", "<decimalTextBox refId=\"D\">Count</decimalTextBox>", "<decimal id=\"D\" valueName=\"C\"/>",
+         "    NUMERIC [Count] ref=D name=[C] spin=0 default=[] min= max= required=0 text=0 long=0\n"},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        Place(StoreCatalogueLoadTest + "\\" + name + ".admx",
+              ("<policyDefinitions><policyNamespaces><target prefix=\"p\" namespace=\"Test." + name +
+               "\"/></policyNamespaces><resources minRequiredRevision=\"1.0\"/><policies><policy name=\"P" + name +
+               "\" class=\"Machine\" displayName=\"$(string.T)\" explainText=\"$(string.T)\" "
+               "key=\"Software\\Shared\" presentation=\"$(presentation.Shared)\"><elements>" +
+               c.elements + "</elements></policy></policies></policyDefinitions>")
+                  .toUtf8());
+        Place(StoreCatalogueLoadTest + "\\en-US\\" + name + ".adml",
+              ("<policyDefinitionResources><resources><stringTable><string id=\"T\">" + name +
+               "</string></stringTable><presentationTable><presentation id=\"Shared\">" + c.controls +
+               "</presentation></presentationTable></resources></policyDefinitionResources>")
+                  .toUtf8());
+    }
+    Loaded tree;
+    ResetTemplateTree(tree.host);
+    LoadADMXCatalogue(&tree.host, 2);
+    auto partsOf = [](const QString& policy) {
+        for (qint32 p = 1; p <= PolicyCount; ++p)
+            if (PolicyArray[size_t(p)].Name == policy && PolicyArray[size_t(p)].OwnerFile > 0) {
+                QString out;
+                const PolicyEntry& e = PolicyArray[size_t(p)];
+                for (qint32 k = e.FirstPart; k > 0 && k < e.FirstPart + e.NumParts; ++k)
+                    out += DumpPart(PartIndex[size_t(k)]);
+                return out;
+            }
+        return QStringLiteral("no policy ") + policy;
+    };
+    auto noPartsHeld = [] {
+        QStringList held;
+        for (size_t p = 1; p < Presentations.size(); ++p) {
+            const PresentationEntry& e = Presentations[p];
+            if (!e.ElementOrder.empty() || !e.Texts.empty() || !e.EditTexts.empty() || !e.ListBoxes.empty() ||
+                !e.DropDownLists.empty() || !e.Numerics.empty() || !e.CheckBoxes.empty() || !e.ComboBoxes.empty())
+                held << QString::number(p);
+        }
+        return held;
+    };
+    for (const Case& c : cases) ASSERT_TRUE(MarkADMXFileNeeded(Row(QString::fromLatin1(c.name)), true));
+    LoadMarkedADMXFiles(tree.host, QString(), false);
+    ASSERT_TRUE(ErrorRows().isEmpty()) << ErrorRows().join('\n').toStdString();
+    ASSERT_EQ(Presentations.size(), cases.size() + 1);
+    for (size_t p = 1; p < Presentations.size(); ++p) EXPECT_EQ(Presentations[p].Id, "Shared");
+    EXPECT_EQ(noPartsHeld(), QStringList());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(partsOf(QStringLiteral("P") + c.name), c.parts);
+    }
+
+    // The middle file loaded again: its new presentation lends its parts too.
+    const qint32 again = Row("s2");
+    UnloadTemplateFile(again);
+    ASSERT_TRUE(MarkADMXFileNeeded(again, true));
+    LoadMarkedADMXFiles(tree.host, QString(), false);
+    EXPECT_EQ(Presentations.size(), cases.size() + 2);
+    EXPECT_EQ(noPartsHeld(), QStringList());
+    EXPECT_EQ(partsOf("Ps2"), cases[1].parts);
+    EXPECT_EQ(partsOf("Ps3"), cases[2].parts);
+}
+
 }  // namespace
