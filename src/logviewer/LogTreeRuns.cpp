@@ -193,21 +193,10 @@ bool LogTab::WriteTime(qint32 n, bool ticked) const {
 
 void LogTab::ShowTimesChanged(bool ticked, const std::function<void(qint32)>& changed) {
     if (Nodes.empty()) return;
-    if (Runs) {
-        // Every node made so far (each numbered after its parent), without
-        // making the runs not made yet.
-        Runs->timesTicked.push_back(ticked);
-        for (qint32 n = 1; n < qint32(Nodes.size()); ++n)
-            if (WriteTime(n, ticked) && changed) changed(n);
-        return;
-    }
-    // Depth-first without recursion: the tree's depth comes from the rules.
-    std::vector<qint32> pending{0};
-    while (!pending.empty()) {
-        const qint32 n = pending.back();
-        pending.pop_back();
+    // A tab that keeps its runs alone writes the runs made later as they are made.
+    if (Runs) Runs->timesTicked.push_back(ticked);
+    // Every node made so far, in the order they were made: each after its
+    // parent, whose text it reads, as a walk from the root takes them.
+    for (qint32 n = 1; n < qint32(Nodes.size()); ++n)
         if (WriteTime(n, ticked) && changed) changed(n);
-        const std::span<const qint32> kids = Children(n);
-        for (auto c = kids.rbegin(); c != kids.rend(); ++c) pending.push_back(*c);
-    }
 }
