@@ -14,6 +14,8 @@
 //                                    prints each load's time, what it built
 //                                    and the first load's peak resident
 //                                    memory
+//   admx_store folder <root>         prints the made store's folder (for
+//                                    parse_folder)
 #include "PeakMemory.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXErrors.h"
@@ -37,7 +39,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 // The world and TEMP under the root, before anything maps a path.
@@ -59,6 +64,21 @@ int Make(const QString& root, double scale) {
     std::printf("%s\n%s\n%zu files, %lld bytes\n", qPrintable(folder.win), qPrintable(ToLinuxPath(folder.win)),
                 folder.files.size(), static_cast<long long>(folder.bytes));
     return 0;
+}
+
+// The wall clock as scripts/store-load reads its own (the phases of the
+// whole process are told apart by it), and the processor time of every
+// thread of the process so far.
+double ClockSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double CpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 int Load(const QString& root, int loads) {
@@ -90,6 +110,7 @@ int Load(const QString& root, int loads) {
         ResetTemplateModel();
         ADMXLoadErrorRows.clear();
         ADMXResolveErrorRows.clear();
+        const double cpuAtStart = CpuMs();
         const auto start = std::chrono::steady_clock::now();
         QTreeWidget widget;
         TemplateTreeWidget tree(&widget);
@@ -100,17 +121,20 @@ int Load(const QString& root, int loads) {
         for (size_t f = 1; f < TemplateFiles.size(); ++f) MarkADMXFileNeeded(qint32(f), true);
         LoadMarkedADMXFiles(tree, QString(), false);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = CpuMs() - cpuAtStart;
         if (n == 1) firstPeak = peakmemory::StatusBytes("VmHWM:");
         size_t nodes = 0;
         for (QTreeWidgetItemIterator it(&widget); *it; ++it) ++nodes;
         rows = ADMXLoadErrorRows.size() + ADMXResolveErrorRows.size();
         const ADMXLoadStepTimes& t = LastADMXLoadTimes;
         std::printf(
-            "load %d: %.1f ms (scan %.1f, languages %.1f, templates %.1f, resolve %.1f, tree %.1f, images %.1f), "
+            "load %d: %.1f ms, %.1f ms processor (scan %.1f, languages %.1f, templates %.1f, resolve %.1f, tree %.1f, "
+            "images %.1f), "
             "%zu templates, %d policies, %zu nodes, %zu report rows\n",
-            n, ms, scanned, t.Adml * 1e3, t.Admx * 1e3, t.Resolve * 1e3, t.Tree * 1e3, t.Images * 1e3,
+            n, ms, cpu, scanned, t.Adml * 1e3, t.Admx * 1e3, t.Resolve * 1e3, t.Tree * 1e3, t.Images * 1e3,
             TemplateFiles.size() - 1, int(PolicyCount), nodes, rows);
     }
+    std::printf("loads ended at %.6f s\n", ClockSeconds());
     std::printf("first load's peak %lld bytes, %lld above the start\n", static_cast<long long>(firstPeak),
                 static_cast<long long>(firstPeak - before));
     return rows || prompts ? 1 : 0;
@@ -122,14 +146,29 @@ int Load(const QString& root, int loads) {
 __attribute__((constructor(101))) static void StartEarly(int, char** argv, char**) { StartWithHugeHeapPages(argv); }
 
 int main(int argc, char** argv) {
-    if (argc < 3 || (qstrcmp(argv[1], "make") != 0 && qstrcmp(argv[1], "load") != 0)) {
-        std::fprintf(stderr, "usage: admx_store make <root> [scale] | admx_store load <root> [loads]\n");
+    const double entered = ClockSeconds();
+    if (argc < 3 ||
+        (qstrcmp(argv[1], "make") != 0 && qstrcmp(argv[1], "load") != 0 && qstrcmp(argv[1], "folder") != 0)) {
+        std::fprintf(stderr,
+                     "usage: admx_store make <root> [scale] | admx_store load <root> [loads] | admx_store folder "
+                     "<root>\n");
         return 2;
     }
     const QString root = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
     UseRoot(root);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const double made = ClockSeconds();
+    if (qstrcmp(argv[1], "folder") == 0) {
+        QFile note(FolderNote(root));
+        if (!note.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "no store made in %s\n", qPrintable(root));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(ToLinuxPath(QString::fromUtf8(note.readAll()))));
+        return 0;
+    }
     if (qstrcmp(argv[1], "make") == 0) return Make(root, argc > 3 ? QByteArray(argv[3]).toDouble() : 1.0);
+    std::printf("main entered at %.6f s, application made at %.6f s\n", entered, made);
     return Load(root, argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 1);
 }
