@@ -6,6 +6,7 @@
 #include "platform/Net.h"
 #include "platform/PlatformState.h"
 #include "platform/Security.h"
+#include "platform/SharedLibrary.h"
 #include "platform/Text.h"
 #include "platform/Win32Errors.h"
 
@@ -45,6 +46,52 @@ int Fail(int code, const QString& description = QString()) {
 int Succeed() {
     gLastError.clear();
     return 0;
+}
+
+// The LDAP client libraries, opened by the first connection rather than at
+// every start of the program (platform/SharedLibrary); every call below
+// runs on a connection, so after them.
+// clang-format off
+#define DIRECTORY_LDAP_FUNCTIONS(X)                                                                      \
+    X(ldap_abandon_ext) X(ldap_control_create) X(ldap_control_find) X(ldap_control_free)                 \
+    X(ldap_controls_free) X(ldap_create_page_control) X(ldap_first_attribute) X(ldap_first_entry)        \
+    X(ldap_get_dn) X(ldap_get_option) X(ldap_get_values_len) X(ldap_init_fd) X(ldap_memfree)             \
+    X(ldap_msgfree) X(ldap_next_attribute) X(ldap_next_entry) X(ldap_parse_pageresponse_control)         \
+    X(ldap_parse_result) X(ldap_result) X(ldap_sasl_bind) X(ldap_sasl_interactive_bind)                  \
+    X(ldap_search_ext) X(ldap_set_option) X(ldap_unbind_ext_s) X(ldap_value_free_len)
+// With the flag whose address is LDAP_OPT_ON.
+#define DIRECTORY_LBER_FUNCTIONS(X)                                                                      \
+    X(ber_alloc_t) X(ber_bvdup) X(ber_bvfree) X(ber_flatten) X(ber_free) X(ber_memfree) X(ber_printf)    \
+    X(ber_pvt_opt_on)
+// clang-format on
+
+struct LdapFunctions {
+    DIRECTORY_LDAP_FUNCTIONS(OLTRANE_LIBRARY_MEMBER)
+};
+struct LberFunctions {
+    DIRECTORY_LBER_FUNCTIONS(OLTRANE_LIBRARY_MEMBER)
+};
+bool FillLdap(SharedLibrary& library, LdapFunctions& table) {
+    return DIRECTORY_LDAP_FUNCTIONS(OLTRANE_LIBRARY_TAKE) true;
+}
+bool FillLber(SharedLibrary& library, LberFunctions& table) {
+    return DIRECTORY_LBER_FUNCTIONS(OLTRANE_LIBRARY_TAKE) true;
+}
+
+// Defined before the cached connections, so they outlive them.
+LibraryFunctions<LberFunctions> gLberLibrary(OLTRANE_LBER_SONAME, FillLber);
+LibraryFunctions<LdapFunctions> gLdapLibrary(OLTRANE_LDAP_SONAME, FillLdap);
+bool gLibrariesForTest = false;
+
+const LdapFunctions& Ldap() { return *gLdapLibrary.Get(); }
+const LberFunctions& Lber() { return *gLberLibrary.Get(); }
+
+// Loads both, once: a failure is a server that cannot be reached from
+// here, as the callers see it, and its description names the library.
+int LoadClientLibraries() {
+    QString why;
+    if (gLberLibrary.Get(&why) && gLdapLibrary.Get(&why)) return 0;
+    return Fail(ERROR_DS_SERVER_DOWN, why);
 }
 
 using Values = QHash<QString, QList<QByteArray>>;
@@ -596,9 +643,9 @@ int SaslInteract(LDAP*, unsigned, void*, void* in) {
 
 QString Diagnostic(LDAP* ld) {
     char* msg = nullptr;
-    ldap_get_option(ld, LDAP_OPT_DIAGNOSTIC_MESSAGE, &msg);
+    Ldap().ldap_get_option(ld, LDAP_OPT_DIAGNOSTIC_MESSAGE, &msg);
     QString text = msg ? QString::fromUtf8(msg) : QString();
-    ldap_memfree(msg);
+    Ldap().ldap_memfree(msg);
     return text.trimmed();
 }
 
@@ -616,7 +663,7 @@ struct Connection {
     Values rootDse;
     QString netbiosDomain;  // of the default naming context, once read
     ~Connection() {
-        if (ld) ldap_unbind_ext_s(ld, nullptr, nullptr);
+        if (ld) Ldap().ldap_unbind_ext_s(ld, nullptr, nullptr);
     }
 };
 
@@ -625,6 +672,11 @@ std::map<QString, std::unique_ptr<Connection>> gConnections;
 const bool kRegistered = (AddPlatformResetHook([] {
                               gConnections.clear();
                               gLastError.clear();
+                              if (gLibrariesForTest) {
+                                  gLdapLibrary.UseForTest(QString());
+                                  gLberLibrary.UseForTest(QString());
+                                  gLibrariesForTest = false;
+                              }
                           }),
                           true);
 
@@ -637,16 +689,17 @@ int OpenLdap(const QString& host, int port, const QString& urlHost, int timeoutM
                    : Fail(code, FormatMessageText(code).trimmed() + QStringLiteral(" (") + why + QLatin1Char(')'));
     const QByteArray url = QStringLiteral("ldap://%1:%2").arg(urlHost).arg(port).toUtf8();
     ld = nullptr;
-    if (ldap_init_fd(fd, LDAP_PROTO_TCP, url.constData(), &ld) != LDAP_SUCCESS || !ld) {
+    if (Ldap().ldap_init_fd(fd, LDAP_PROTO_TCP, url.constData(), &ld) != LDAP_SUCCESS || !ld) {
         ::close(fd);
         return Fail(ERROR_DS_LOCAL_ERROR);
     }
     const int version = LDAP_VERSION3;
-    ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
-    ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
-    ldap_set_option(ld, LDAP_OPT_X_SASL_NOCANON, LDAP_OPT_ON);
+    Ldap().ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    Ldap().ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+    // LDAP_OPT_ON, which is the address of liblber's own flag.
+    Ldap().ldap_set_option(ld, LDAP_OPT_X_SASL_NOCANON, Lber().ber_pvt_opt_on);
     timeval tv{timeoutMs / 1000, 0};
-    ldap_set_option(ld, LDAP_OPT_TIMEOUT, &tv);
+    Ldap().ldap_set_option(ld, LDAP_OPT_TIMEOUT, &tv);
     return 0;
 }
 
@@ -658,39 +711,39 @@ int AwaitResult(Connection& c, int msgid, LDAPMessage** res) {
     int got = 0;
     const WaitEnd end = AwaitServer(c.host, c.timeoutMs, [&](int sliceMs) {
         timeval tv{sliceMs / 1000, (sliceMs % 1000) * 1000};
-        got = ldap_result(c.ld, msgid, LDAP_MSG_ALL, &tv, res);
+        got = Ldap().ldap_result(c.ld, msgid, LDAP_MSG_ALL, &tv, res);
         return got != 0;
     });
     if (end != WaitEnd::Answered) {
-        if (*res) ldap_msgfree(*res);
+        if (*res) Ldap().ldap_msgfree(*res);
         *res = nullptr;
-        ldap_abandon_ext(c.ld, msgid, nullptr, nullptr);
+        Ldap().ldap_abandon_ext(c.ld, msgid, nullptr, nullptr);
         return WaitCode(end);
     }
     if (got > 0 && *res) return LDAP_SUCCESS;
-    if (*res) ldap_msgfree(*res);
+    if (*res) Ldap().ldap_msgfree(*res);
     *res = nullptr;
     int rc = LDAP_SERVER_DOWN;
-    ldap_get_option(c.ld, LDAP_OPT_RESULT_CODE, &rc);
+    Ldap().ldap_get_option(c.ld, LDAP_OPT_RESULT_CODE, &rc);
     return rc == LDAP_SUCCESS ? LDAP_SERVER_DOWN : rc;
 }
 
 int ReadEntries(LDAP* ld, LDAPMessage* res, std::vector<RawEntry>& out) {
-    for (LDAPMessage* e = ldap_first_entry(ld, res); e; e = ldap_next_entry(ld, e)) {
+    for (LDAPMessage* e = Ldap().ldap_first_entry(ld, res); e; e = Ldap().ldap_next_entry(ld, e)) {
         RawEntry entry;
-        char* dn = ldap_get_dn(ld, e);
+        char* dn = Ldap().ldap_get_dn(ld, e);
         entry.dn = dn ? QString::fromUtf8(dn) : QString();
-        ldap_memfree(dn);
+        Ldap().ldap_memfree(dn);
         BerElement* ber = nullptr;
-        for (char* a = ldap_first_attribute(ld, e, &ber); a; a = ldap_next_attribute(ld, e, ber)) {
+        for (char* a = Ldap().ldap_first_attribute(ld, e, &ber); a; a = Ldap().ldap_next_attribute(ld, e, ber)) {
             QList<QByteArray>& list = entry.values[QString::fromUtf8(a).toLower()];
-            if (berval** vals = ldap_get_values_len(ld, e, a)) {
+            if (berval** vals = Ldap().ldap_get_values_len(ld, e, a)) {
                 for (int i = 0; vals[i]; ++i) list << QByteArray(vals[i]->bv_val, int(vals[i]->bv_len));
-                ldap_value_free_len(vals);
+                Ldap().ldap_value_free_len(vals);
             }
-            ldap_memfree(a);
+            Ldap().ldap_memfree(a);
         }
-        if (ber) ber_free(ber, 0);
+        if (ber) Lber().ber_free(ber, 0);
         out.push_back(std::move(entry));
     }
     return 0;
@@ -711,15 +764,15 @@ int SearchOn(Connection& c, const QString& base, int scope, const QString& filte
     if (sdFlags) {
         // SD flags: owner, group and DACL (1|2|4), never the SACL, which needs
         // a right that readers of GPOs do not have.
-        BerElement* ber = ber_alloc_t(LBER_USE_DER);
+        BerElement* ber = Lber().ber_alloc_t(LBER_USE_DER);
         berval* value = nullptr;
-        if (!ber || ber_printf(ber, "{i}", ber_int_t(7)) < 0 || ber_flatten(ber, &value) != 0) {
-            if (ber) ber_free(ber, 1);
+        if (!ber || Lber().ber_printf(ber, "{i}", ber_int_t(7)) < 0 || Lber().ber_flatten(ber, &value) != 0) {
+            if (ber) Lber().ber_free(ber, 1);
             return LDAP_ENCODING_ERROR;
         }
-        ber_free(ber, 1);
-        ldap_control_create("1.2.840.113556.1.4.801", 1, value, 1, &sdControl);
-        ber_bvfree(value);
+        Lber().ber_free(ber, 1);
+        Ldap().ldap_control_create("1.2.840.113556.1.4.801", 1, value, 1, &sdControl);
+        Lber().ber_bvfree(value);
     }
     const int ldapScope = scope == ADS_SCOPE_BASE       ? LDAP_SCOPE_BASE
                           : scope == ADS_SCOPE_ONELEVEL ? LDAP_SCOPE_ONELEVEL
@@ -731,7 +784,7 @@ int SearchOn(Connection& c, const QString& base, int scope, const QString& filte
         LDAPControl* controls[3] = {nullptr, nullptr, nullptr};
         int n = 0;
         if (pageSize > 0) {
-            if (ldap_create_page_control(c.ld, pageSize, cookie, 0, &pageControl) != LDAP_SUCCESS) {
+            if (Ldap().ldap_create_page_control(c.ld, pageSize, cookie, 0, &pageControl) != LDAP_SUCCESS) {
                 result = LDAP_ENCODING_ERROR;
                 break;
             }
@@ -742,11 +795,11 @@ int SearchOn(Connection& c, const QString& base, int scope, const QString& filte
         // The server is told the same limit for its work.
         timeval tv{c.timeoutMs / 1000, 0};
         int msgid = 0;
-        int rc = ldap_search_ext(c.ld, baseUtf8.constData(), ldapScope, filterUtf8.constData(),
-                                 attributes.isEmpty() ? nullptr : attrs.data(), 0, n ? controls : nullptr, nullptr, &tv,
-                                 0, &msgid);
+        int rc = Ldap().ldap_search_ext(c.ld, baseUtf8.constData(), ldapScope, filterUtf8.constData(),
+                                        attributes.isEmpty() ? nullptr : attrs.data(), 0, n ? controls : nullptr,
+                                        nullptr, &tv, 0, &msgid);
         if (rc == LDAP_SUCCESS) rc = AwaitResult(c, msgid, &res);
-        if (pageControl) ldap_control_free(pageControl);
+        if (pageControl) Ldap().ldap_control_free(pageControl);
         if (!res) {
             result = rc;
             diag = Diagnostic(c.ld);
@@ -756,32 +809,33 @@ int SearchOn(Connection& c, const QString& base, int scope, const QString& filte
         int err = LDAP_SUCCESS;
         char* msg = nullptr;
         LDAPControl** serverControls = nullptr;
-        ldap_parse_result(c.ld, res, &err, nullptr, &msg, nullptr, &serverControls, 1);
+        Ldap().ldap_parse_result(c.ld, res, &err, nullptr, &msg, nullptr, &serverControls, 1);
         diag = msg ? QString::fromUtf8(msg).trimmed() : QString();
-        ldap_memfree(msg);
+        Ldap().ldap_memfree(msg);
         if (cookie) {
-            ber_bvfree(cookie);
+            Lber().ber_bvfree(cookie);
             cookie = nullptr;
         }
         if (err == LDAP_SIZELIMIT_EXCEEDED && tolerateSizeLimit) err = LDAP_SUCCESS;
         if (err == LDAP_SUCCESS && pageSize > 0 && serverControls) {
-            if (LDAPControl* pr = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, serverControls, nullptr)) {
+            if (LDAPControl* pr = Ldap().ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, serverControls, nullptr)) {
                 ber_int_t estimate = 0;
                 berval next{0, nullptr};
-                if (ldap_parse_pageresponse_control(c.ld, pr, &estimate, &next) == LDAP_SUCCESS && next.bv_len > 0)
-                    cookie = ber_bvdup(&next);
-                ber_memfree(next.bv_val);
+                if (Ldap().ldap_parse_pageresponse_control(c.ld, pr, &estimate, &next) == LDAP_SUCCESS &&
+                    next.bv_len > 0)
+                    cookie = Lber().ber_bvdup(&next);
+                Lber().ber_memfree(next.bv_val);
             }
         }
-        ldap_controls_free(serverControls);
+        Ldap().ldap_controls_free(serverControls);
         if (err != LDAP_SUCCESS) {
             result = err;
             break;
         }
         if (!cookie) break;
     }
-    if (cookie) ber_bvfree(cookie);
-    if (sdControl) ldap_control_free(sdControl);
+    if (cookie) Lber().ber_bvfree(cookie);
+    if (sdControl) Ldap().ldap_control_free(sdControl);
     return result;
 }
 
@@ -801,6 +855,7 @@ int ReadRootDse(Connection& c) {
 // Connects and binds to a server ("name" or "name:port"); empty means the
 // user's domain.
 int OpenConnection(const QString& server, std::unique_ptr<Connection>& out) {
+    if (int rc = LoadClientLibraries()) return rc;
     QString host;
     int port = 389;
     if (!ServerHostPort(server, host, port))
@@ -825,13 +880,13 @@ int OpenConnection(const QString& server, std::unique_ptr<Connection>& out) {
     if (settings.simple) {
         berval cred{ber_len_t(password.size()), password.data()};
         int msgid = 0;
-        rc = ldap_sasl_bind(c->ld, settings.user.toUtf8().constData(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr,
-                            &msgid);
+        rc = Ldap().ldap_sasl_bind(c->ld, settings.user.toUtf8().constData(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr,
+                                   &msgid);
         LDAPMessage* res = nullptr;
         if (rc == LDAP_SUCCESS) rc = AwaitResult(*c, msgid, &res);
         if (res) {
             int err = LDAP_SUCCESS;
-            rc = ldap_parse_result(c->ld, res, &err, nullptr, nullptr, nullptr, nullptr, 1);
+            rc = Ldap().ldap_parse_result(c->ld, res, &err, nullptr, nullptr, nullptr, nullptr, 1);
             if (rc == LDAP_SUCCESS) rc = err;
         }
     } else {
@@ -842,7 +897,7 @@ int OpenConnection(const QString& server, std::unique_ptr<Connection>& out) {
         const QString dnsHostName = Text(c->rootDse.value(QStringLiteral("dnshostname")).value(0));
         if (!dnsHostName.isEmpty() && dnsHostName.compare(host, Qt::CaseInsensitive) != 0) {
             Values rootDse = c->rootDse;
-            ldap_unbind_ext_s(c->ld, nullptr, nullptr);
+            Ldap().ldap_unbind_ext_s(c->ld, nullptr, nullptr);
             c->ld = nullptr;
             if (int orc = OpenLdap(host, port, dnsHostName, c->timeoutMs, c->ld)) return orc;
             c->rootDse = rootDse;
@@ -853,9 +908,9 @@ int OpenConnection(const QString& server, std::unique_ptr<Connection>& out) {
         const char* mechanism = nullptr;
         int msgid = 0;
         for (;;) {
-            rc = ldap_sasl_interactive_bind(c->ld, nullptr, "GSSAPI", nullptr, nullptr, LDAP_SASL_QUIET, SaslInteract,
-                                            nullptr, res, &mechanism, &msgid);
-            ldap_msgfree(res);
+            rc = Ldap().ldap_sasl_interactive_bind(c->ld, nullptr, "GSSAPI", nullptr, nullptr, LDAP_SASL_QUIET,
+                                                   SaslInteract, nullptr, res, &mechanism, &msgid);
+            Ldap().ldap_msgfree(res);
             res = nullptr;
             if (rc != LDAP_SASL_BIND_IN_PROGRESS) break;
             rc = AwaitResult(*c, msgid, &res);
@@ -988,6 +1043,13 @@ int DirectoryCodeFromLdap(int rc) {
 QString DirectoryErrorDescription() { return gLastError; }
 
 void CloseDirectoryConnections() { gConnections.clear(); }
+
+void UseDirectoryLibrariesForTest(const QString& ldapSoname, const QString& lberSoname) {
+    gConnections.clear();
+    gLdapLibrary.UseForTest(ldapSoname);
+    gLberLibrary.UseForTest(lberSoname);
+    gLibrariesForTest = true;
+}
 
 int ProbeLdapPort(const QString& server, int timeoutMs, QString& why) {
     why.clear();

@@ -232,6 +232,15 @@ int DirectoryCodeFromLdap(int ldapResult);
 // Closes every cached connection (the platform reset does it too).
 void CloseDirectoryConnections();
 
+// The LDAP client libraries (libldap, liblber) are opened by the first
+// connection, not at the program's start; one that cannot be loaded fails
+// that call as a server that cannot be reached (ERROR_DS_SERVER_DOWN),
+// described as "Cannot load <soname>: <why>", and every later one alike.
+// Tests: open these sonames instead (empty: the built ones), tried afresh by
+// the next connection; cached connections are closed. The platform reset
+// puts the built ones back.
+void UseDirectoryLibrariesForTest(const QString& ldapSoname, const QString& lberSoname);
+
 // ---- Waiting for a server ----
 
 // Each answer a call waits for (the connection, the bind, one page of a

@@ -3,6 +3,7 @@
 #include "platform/Dates.h"
 #include "platform/Env.h"
 #include "platform/PlatformState.h"
+#include "platform/SharedLibrary.h"
 #include "platform/Ui.h"
 
 #include <xlsxwriter.h>
@@ -107,7 +108,30 @@ bool DisplayAvailable() {
     return CurrentUi().HasDisplay();
 }
 
-QString LxwErrorText(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
+// The writer, opened by the first workbook written rather than at every
+// start of the program (platform/SharedLibrary).
+// clang-format off
+#define SPREADSHEET_XLSX_FUNCTIONS(X)                                                                    \
+    X(format_set_bold) X(format_set_num_format) X(lxw_strerror) X(workbook_add_format)                   \
+    X(workbook_add_worksheet) X(workbook_close) X(workbook_new_opt) X(worksheet_set_column)              \
+    X(worksheet_set_row) X(worksheet_write_number) X(worksheet_write_string)
+// clang-format on
+
+struct XlsxFunctions {
+    SPREADSHEET_XLSX_FUNCTIONS(OLTRANE_LIBRARY_MEMBER)
+};
+bool FillXlsx(SharedLibrary& library, XlsxFunctions& table) {
+    return SPREADSHEET_XLSX_FUNCTIONS(OLTRANE_LIBRARY_TAKE) true;
+}
+LibraryFunctions<XlsxFunctions> gXlsxLibrary(OLTRANE_XLSXWRITER_SONAME, FillXlsx);
+bool gXlsxForTest = false;
+const bool kRegisteredXlsx = (AddPlatformResetHook([] {
+                                  if (gXlsxForTest) gXlsxLibrary.UseForTest(QString());
+                                  gXlsxForTest = false;
+                              }),
+                              true);
+
+QString LxwErrorText(const XlsxFunctions* xlsx, lxw_error e) { return QString::fromUtf8(xlsx->lxw_strerror(e)); }
 }  // namespace
 
 bool ForbiddenInSheetName(QChar c) {
@@ -124,6 +148,11 @@ bool ForbiddenInSheetName(QChar c) {
 }
 
 void SetSpreadsheetOpening(bool on) { gOpeningOn = on; }
+
+void UseSpreadsheetLibraryForTest(const QString& soname) {
+    gXlsxLibrary.UseForTest(soname);
+    gXlsxForTest = true;
+}
 bool SpreadsheetOpeningEnabled() { return gOpeningOn && DisplayAvailable(); }
 QString LastSpreadsheetFile() { return gLastFile; }
 
@@ -229,39 +258,45 @@ bool SpreadsheetWorkbook::SaveAs(const QString& linuxPath, SpreadsheetError* err
     // Its scratch files stay in the private TEMP, not in the shared /tmp.
     QByteArray scratch = QFile::encodeName(QDir(Environ(QStringLiteral("TEMP"))).absolutePath());
     if (!QFileInfo(QString::fromLocal8Bit(scratch)).isDir()) scratch = QFile::encodeName(folder);
+    QString why;
+    const XlsxFunctions* xlsx = gXlsxLibrary.Get(&why);
+    if (!xlsx) {
+        FailSpreadsheet(error, SpreadsheetErrApplication, why);
+        return false;
+    }
     lxw_workbook_options options{};
     options.constant_memory = 0;
     options.tmpdir = scratch.data();
     options.use_zip64 = 0;
-    lxw_workbook* book = workbook_new_opt(partialName.constData(), &options);
+    lxw_workbook* book = xlsx->workbook_new_opt(partialName.constData(), &options);
     if (!book) {
         FailSpreadsheet(error, SpreadsheetErrApplication,
                         QStringLiteral("Cannot create the workbook '%1'").arg(linuxPath));
         return false;
     }
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
+    lxw_format* bold = xlsx->workbook_add_format(book);
+    xlsx->format_set_bold(bold);
     // One format per date form met, plain and bold.
     std::map<std::pair<const DateForm*, bool>, lxw_format*> dateFormats;
     const auto DateFormat = [&](const DateForm* form, bool isBold) {
         lxw_format*& f = dateFormats[{form, isBold}];
         if (!f) {
-            f = workbook_add_format(book);
-            format_set_num_format(f, form->format);
-            if (isBold) format_set_bold(f);
+            f = xlsx->workbook_add_format(book);
+            xlsx->format_set_num_format(f, form->format);
+            if (isBold) xlsx->format_set_bold(f);
         }
         return f;
     };
     QString failure;
     for (const auto& s : sheets_) {
-        lxw_worksheet* ws = workbook_add_worksheet(book, s->name_.toUtf8().constData());
+        lxw_worksheet* ws = xlsx->workbook_add_worksheet(book, s->name_.toUtf8().constData());
         if (!ws) {
             failure = QStringLiteral("Cannot add the worksheet '%1'").arg(s->name_);
             break;
         }
         for (const auto& [column, width] : s->widths_)
-            worksheet_set_column(ws, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr);
-        for (int row : s->boldRows_) worksheet_set_row(ws, lxw_row_t(row - 1), LXW_DEF_ROW_HEIGHT, bold);
+            xlsx->worksheet_set_column(ws, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr);
+        for (int row : s->boldRows_) xlsx->worksheet_set_row(ws, lxw_row_t(row - 1), LXW_DEF_ROW_HEIGHT, bold);
         for (const auto& [row, cells] : s->rows_) {
             const bool boldRow = s->boldRows_.count(row) != 0;
             lxw_format* format = boldRow ? bold : nullptr;
@@ -269,25 +304,25 @@ bool SpreadsheetWorkbook::SaveAs(const QString& linuxPath, SpreadsheetError* err
                 double number = 0;
                 lxw_error e = LXW_NO_ERROR;
                 if (const DateForm* date = CellDate(text, number))
-                    e = worksheet_write_number(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), number,
-                                               DateFormat(date, boldRow));
+                    e = xlsx->worksheet_write_number(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), number,
+                                                     DateFormat(date, boldRow));
                 else if (CellNumber(text, number))
-                    e = worksheet_write_number(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), number, format);
+                    e = xlsx->worksheet_write_number(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), number, format);
                 else
-                    e = worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(column - 1), text.toUtf8().constData(),
-                                               format);
+                    e = xlsx->worksheet_write_string(ws, lxw_row_t(row - 1), lxw_col_t(column - 1),
+                                                     text.toUtf8().constData(), format);
                 if (e != LXW_NO_ERROR && failure.isEmpty())
                     failure = QStringLiteral("Cannot write cell %1,%2 of '%3': %4")
                                   .arg(row)
                                   .arg(column)
-                                  .arg(s->name_, LxwErrorText(e));
+                                  .arg(s->name_, LxwErrorText(xlsx, e));
             }
         }
     }
-    if (sheets_.empty()) workbook_add_worksheet(book, nullptr);
-    const lxw_error closed = workbook_close(book);
+    if (sheets_.empty()) xlsx->workbook_add_worksheet(book, nullptr);
+    const lxw_error closed = xlsx->workbook_close(book);
     if (failure.isEmpty() && closed != LXW_NO_ERROR)
-        failure = QStringLiteral("Cannot write '%1': %2").arg(linuxPath, LxwErrorText(closed));
+        failure = QStringLiteral("Cannot write '%1': %2").arg(linuxPath, LxwErrorText(xlsx, closed));
     if (failure.isEmpty() && std::rename(partialName.constData(), QFile::encodeName(linuxPath).constData()) != 0)
         failure = QStringLiteral("'%1' cannot be put in place: %2")
                       .arg(linuxPath, QString::fromLocal8Bit(std::strerror(errno)));
@@ -303,7 +338,8 @@ bool SpreadsheetWorkbook::SaveAs(const QString& linuxPath, SpreadsheetError* err
 // ---- SpreadsheetApplication ----
 
 std::unique_ptr<SpreadsheetApplication> SpreadsheetApplication::Create(SpreadsheetError*) {
-    // The writer is linked into the program, so the application always exists.
+    // The workbooks are held here until written, so the application always
+    // exists; the writer itself is loaded by the first one written.
     return std::unique_ptr<SpreadsheetApplication>(new SpreadsheetApplication());
 }
 

@@ -78,7 +78,10 @@ public:
     QString FileName() const { return fileName_; }
 
     // Writes the workbook as an .xlsx file to a Linux path, through a
-    // temporary file in the same folder that is renamed into place.
+    // temporary file in the same folder that is renamed into place. The
+    // writer (libxlsxwriter) is loaded by the first workbook written; when it
+    // cannot be, this fails (1004, "Cannot load <soname>: <why>") as every
+    // later one does, and the workbook stays as it was.
     bool SaveAs(const QString& linuxPath, SpreadsheetError* error = nullptr);
 
 private:
@@ -121,5 +124,9 @@ QString SpreadsheetFileName(const QString& title);
 // when CI=true or there is no display; tests switch it off.
 void SetSpreadsheetOpening(bool on);
 bool SpreadsheetOpeningEnabled();
+// Tests: the writer is opened by this soname instead (empty: the built one),
+// tried afresh by the next workbook written. The platform reset puts the
+// built one back.
+void UseSpreadsheetLibraryForTest(const QString& soname);
 // The Linux path of the last workbook written by SetVisible (empty before).
 QString LastSpreadsheetFile();

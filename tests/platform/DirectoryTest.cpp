@@ -316,6 +316,40 @@ TEST(DirectoryBind, UnreachableServerIsServerDown) {
     EXPECT_EQ(o.Bind(QStringLiteral("LDAP://RootDSE")), ERROR_NO_SUCH_DOMAIN);
 }
 
+// The client libraries are opened by the first connection: one that cannot
+// be loaded fails each call as a server that cannot be reached, naming the
+// library, and the built ones work again once named again.
+TEST(DirectoryBind, ClientLibraryThatCannotBeLoadedIsServerDown) {
+    testworld::WriteFile(testworld::World() + QStringLiteral("/hosts"),
+                         "DEADDC 127.0.0.1 " + QByteArray::number(ClosedPort()) + "\n");
+    struct Case {
+        const char *ldap, *lber, *says;
+    } cases[] = {
+        {"liboltrane-absent.so.0", "", "Cannot load liboltrane-absent.so.0: "},
+        {"", "liboltrane-absent.so.1", "Cannot load liboltrane-absent.so.1: "},
+        {"libc.so.6", "", "Cannot load libc.so.6: it has no function ldap_"},
+    };
+    for (const Case& c : cases) {
+        UseDirectoryLibrariesForTest(QString::fromLatin1(c.ldap), QString::fromLatin1(c.lber));
+        for (int call = 0; call < 2; ++call) {
+            DirectoryObject o;
+            EXPECT_EQ(o.Bind(QStringLiteral("LDAP://DEADDC/DC=corp,DC=example")), ERROR_DS_SERVER_DOWN);
+            EXPECT_TRUE(DirectoryErrorDescription().startsWith(QLatin1String(c.says)))
+                << DirectoryErrorDescription().toStdString();
+            DirectoryRecordset rs;
+            EXPECT_EQ(
+                ExecuteAdoCommand(QStringLiteral("<LDAP://DEADDC/DC=corp,DC=example>;(objectClass=*);cn;base"), rs),
+                ERROR_DS_SERVER_DOWN);
+            EXPECT_EQ(rs.RecordCount(), 0);
+        }
+    }
+    UseDirectoryLibrariesForTest(QString(), QString());
+    DirectoryObject o;
+    EXPECT_EQ(o.Bind(QStringLiteral("LDAP://DEADDC/DC=corp,DC=example")), ERROR_DS_SERVER_DOWN);
+    EXPECT_TRUE(DirectoryErrorDescription().startsWith(QStringLiteral("The server is not operational.")))
+        << DirectoryErrorDescription().toStdString();
+}
+
 // ---- Against the test domain controller ----
 
 class LiveDirectory : public testing::Test {

@@ -215,3 +215,30 @@ TEST_F(Spreadsheet, UnusableTempFailsWithTheReason) {
     EXPECT_TRUE(error.Description.contains(notAFolder)) << error.Description.toStdString();
     EXPECT_TRUE(LastSpreadsheetFile().isEmpty());
 }
+
+// The writer is opened by the first workbook written: one that cannot be
+// loaded fails the write with the reason naming it and writes nothing; the
+// workbook is kept, and written whole once the writer can be loaded.
+TEST_F(Spreadsheet, WriterThatCannotBeLoadedFailsNamingIt) {
+    auto app = SpreadsheetApplication::Create();
+    ASSERT_TRUE(app);
+    SpreadsheetWorkbook* book = app->AddWorkbook("GPOs");
+    book->Worksheet(1)->SetCell(1, 1, "kept");
+    const QString chosen = testworld::Root() + "/chosen.xlsx";
+    for (const char* soname : {"liboltrane-absent.so.4", "libc.so.6"}) {
+        UseSpreadsheetLibraryForTest(QString::fromLatin1(soname));
+        SpreadsheetError error;
+        EXPECT_FALSE(book->SaveAs(chosen, &error));
+        EXPECT_EQ(error.Number, SpreadsheetErrApplication);
+        EXPECT_TRUE(error.Description.startsWith(QStringLiteral("Cannot load %1: ").arg(soname)))
+            << error.Description.toStdString();
+        EXPECT_FALSE(app->SetVisible(true, &error));
+        EXPECT_TRUE(error.Description.startsWith(QStringLiteral("Cannot load %1: ").arg(soname)));
+        EXPECT_TRUE(TempFiles().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(chosen));
+        EXPECT_TRUE(book->FileName().isEmpty());
+    }
+    UseSpreadsheetLibraryForTest(QString());
+    ASSERT_TRUE(app->SetVisible(true));
+    EXPECT_EQ(xlsx::Read(LastSpreadsheetFile()).sheets.at(0).Text(1, 1), "kept");
+}
