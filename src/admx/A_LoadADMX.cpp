@@ -133,24 +133,33 @@ QString CurrentLocalName() {
     return LocalName(ElementName(ADMXWalker));
 }
 
-// The path entry each level's element was given, for its end's check.
-std::array<QString, MaxPathLevel + 1> EnteredNames;
+// The path entry each level's element was given, for its end's check: a
+// known name's own text (which lives as long as the program), or a name
+// made for the element, kept here.
+std::array<const QString*, MaxPathLevel + 1> EnteredNames{};
+std::array<QString, MaxPathLevel + 1> MadeNames;
 
 // The element being read becomes the path entry of its level: a name the
 // reader matched is its known text, taken without a copy of its own.
 void EnterALoadADMX(int level) {
-    QString made;
-    const QString& name = CurrentNamed.Local && CurrentNamed.Node == ADMXWalker.Current
-                              ? *CurrentNamed.Local
-                              : (made = LocalName(ElementName(ADMXWalker)));
-    SetPathLevel(level, name);
-    if (level >= 0 && level <= MaxPathLevel) EnteredNames[size_t(level)] = name;
+    const bool known = CurrentNamed.Local && CurrentNamed.Node == ADMXWalker.Current;
+    if (level < 0 || level > MaxPathLevel) {
+        SetPathLevel(level, known ? *CurrentNamed.Local : LocalName(ElementName(ADMXWalker)));
+        return;
+    }
+    const QString* name = CurrentNamed.Local;
+    if (!known) {
+        MadeNames[size_t(level)] = LocalName(ElementName(ADMXWalker));
+        name = &MadeNames[size_t(level)];
+    }
+    SetPathLevel(level, *name);
+    EnteredNames[size_t(level)] = name;
 }
 
 // Content rules that know what Enter gave the level.
 RawContentRules EnteredRules(int level) {
     RawContentRules r;
-    if (level >= 0 && level <= MaxPathLevel) r.Entered = &EnteredNames[size_t(level)];
+    if (level >= 0 && level <= MaxPathLevel) r.Entered = EnteredNames[size_t(level)];
     return r;
 }
 
