@@ -2,6 +2,7 @@
 
 #include "admx/ADMXErrors.h"
 #include "foundation/OKMsgfile.h"
+#include "platform/AsciiWords.h"
 #include "platform/PlatformState.h"
 #include "platform/Ui.h"
 
@@ -153,18 +154,56 @@ const FileIndex<SupportedOnEntry>& ProductsOf(qint32 file) {
     return index;
 }
 
+// The presentation found last, while its file's chain stands as it did.
+struct ChainStep {
+    qint32 File = 0;
+    qint32 At = 0;
+    std::array<qint64, 3> Stamp{};
+};
+ChainStep LastPresentation;
+
+std::array<qint64, 3> ChainStamp(qint32 file) {
+    const TemplateFileEntry& f = TemplateFiles[size_t(file)];
+    return {qint64(Presentations.size()), f.FirstPresentation, f.LastPresentation};
+}
+
+bool PresentationIs(qint32 p, QStringView name) {
+    return p > 0 && size_t(p) < Presentations.size() && SameUpperText(Presentations[size_t(p)].Id, name);
+}
+
+// What the index would give, where it can be told without one: a file's
+// policies name their presentations in the order its language file holds
+// them, so the one asked for is nearly always the chain's first (the
+// file's first policy) or the next after the one found last. 0 when not told.
+qint32 PresentationInTurn(QStringView name, qint32 g) {
+    const qint32 cursor = PresentationCursor;
+    const ChainStep& last = LastPresentation;
+    // The cursor is in g's chain: it is the one found, when it has the id.
+    if (last.File == g && last.At > 0 && cursor == last.At + 1 && last.Stamp == ChainStamp(g) &&
+        Presentations[size_t(last.At)].NextOfFile == cursor && PresentationIs(cursor, name))
+        return cursor;
+    // The chain's first is the first of that id; the cursor wins only when it is one of that id too.
+    const qint32 head = TemplateFiles[size_t(g)].FirstPresentation;
+    if (PresentationIs(head, name) && (cursor == head || !PresentationIs(cursor, name))) return head;
+    return 0;
+}
+
 // The presentation of that id in file g: the one at the cursor when it is
 // one of g's, else the first of g's chain.
 qint32 LocalPresentation(QStringView name, qint32 g) {
     if (!ValidFile(g)) return 0;
-    const FileIndex<PresentationHits>& index = PresentationsOf(g);
-    const PresentationHits* hit = index.ByName.Find(name);
-    if (!hit || hit->First == 0) return 0;
-    qint32 found = hit->First;
-    if (PresentationCursor > 0 && size_t(PresentationCursor) < Presentations.size())
-        for (qint32 i : hit->More)
-            if (i == PresentationCursor) found = i;
+    qint32 found = PresentationInTurn(name, g);
+    if (found == 0) {
+        const FileIndex<PresentationHits>& index = PresentationsOf(g);
+        const PresentationHits* hit = index.ByName.Find(name);
+        if (!hit || hit->First == 0) return 0;
+        found = hit->First;
+        if (PresentationCursor > 0 && size_t(PresentationCursor) < Presentations.size())
+            for (qint32 i : hit->More)
+                if (i == PresentationCursor) found = i;
+    }
     PresentationCursor = found + 1;
+    LastPresentation = {g, found, ChainStamp(g)};
     return found;
 }
 
@@ -365,39 +404,149 @@ qint32 ResolveStringRef(const QString& reference, qint32 file) {
     return 0;
 }
 
+namespace {
+// The string IDs of one file by their ASCII bytes, letter case folded, for
+// the references the ADMX reader meets: looked up from the parser's bytes
+// as they stand, with no text made of them. The first string of an ID is
+// held, as the text index holds it. A file with an ID beyond ASCII is left
+// to the text index.
+struct AsciiIdIndex {
+    std::array<qint64, 4> Stamp{-1, -1, -1, -1};
+    bool Ascii = false;
+    // A slot: the hash's high half beside the string's index; 0 is empty.
+    std::vector<quint64> Slots;
+};
+std::vector<AsciiIdIndex> AsciiIdIndexes;
+
+constexpr quint64 kTagMask = 0xFFFFFFFF00000000ULL;
+
+// The bytes as words, upper-cased, each passed to `take` (the tail last,
+// with its flag); false when a byte is beyond ASCII.
+template <class Take>
+bool UpperWordsOfBytes(const char* p, size_t n, Take&& take) {
+    quint64 high = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const quint64 w = asciiwords::Load64(p + i);
+        high |= w;
+        take(asciiwords::UpperWord(w), false);
+    }
+    if (i < n) {
+        const quint64 w = asciiwords::TailWord(p, n);
+        high |= w;
+        take(asciiwords::UpperWord(w), true);
+    }
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
+// The hash of a text's units as UpperWordsOfBytes gives it for their
+// bytes; false when a unit is beyond ASCII.
+bool HashOfUnits(const QString& id, quint64& hash) {
+    const char16_t* t = reinterpret_cast<const char16_t*>(id.constData());
+    const size_t n = size_t(id.size());
+    asciiwords::WordHash h(n);
+    char16_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        for (size_t k = 0; k < 8; ++k) high |= t[i + k];
+        h.Add(asciiwords::UpperWord(asciiwords::PackedUnits(t + i)));
+    }
+    for (size_t k = i; k < n; ++k) high |= t[k];
+    if (high >= 0x80) return false;
+    if (i < n) h.AddTail(asciiwords::UpperWord(asciiwords::PackedTail(t, n)));
+    hash = h.Final();
+    return true;
+}
+
+// Whether the text (ASCII) is the bytes, letter case aside.
+bool SameUpper(const QString& id, const char* p, size_t n) {
+    if (size_t(id.size()) != n) return false;
+    const char16_t* t = reinterpret_cast<const char16_t*>(id.constData());
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        if (asciiwords::UpperWord(asciiwords::PackedUnits(t + i)) != asciiwords::UpperWord(asciiwords::Load64(p + i)))
+            return false;
+    return i == n ||
+           asciiwords::UpperWord(asciiwords::PackedTail(t, n)) == asciiwords::UpperWord(asciiwords::TailWord(p, n));
+}
+
+const AsciiIdIndex& AsciiIdsOf(qint32 file) {
+    if (AsciiIdIndexes.size() <= size_t(file)) AsciiIdIndexes.resize(size_t(file) + 1);
+    AsciiIdIndex& index = AsciiIdIndexes[size_t(file)];
+    const TemplateFileEntry& f = TemplateFiles[size_t(file)];
+    const std::array<qint64, 4> stamp{qint64(StringTable.size()), f.FirstString, f.LastString, 0};
+    if (index.Stamp == stamp) return index;
+    index.Stamp = stamp;
+    index.Slots.clear();
+    const qint32 last = std::min<qint32>(f.LastString, qint32(StringTable.size()) - 1);
+    const qint32 first = std::max(f.FirstString, 1);
+    index.Ascii = true;
+    if (last < first) return index;
+    size_t size = 64;
+    while (size < size_t(last - first + 1) * 2 + 2) size *= 2;
+    index.Slots.assign(size, 0);
+    const size_t mask = size - 1;
+    for (qint32 s = first; s <= last; ++s) {
+        const QString& id = StringTable[size_t(s)].ID;
+        quint64 hash = 0;
+        if (!HashOfUnits(id, hash)) {
+            index.Ascii = false;
+            index.Slots.clear();
+            return index;
+        }
+        size_t at = size_t(hash) & mask;
+        bool held = false;
+        for (; index.Slots[at] != 0; at = (at + 1) & mask) {
+            const quint64 slot = index.Slots[at];
+            if ((slot & kTagMask) == (hash & kTagMask) && SameUpperText(StringTable[size_t(slot & ~kTagMask)].ID, id)) {
+                held = true;
+                break;
+            }
+        }
+        if (!held) index.Slots[at] = (hash & kTagMask) | quint64(s);
+    }
+    return index;
+}
+
+// The first string of the file with the ID of those bytes (any case); 0
+// when none, -1 when the index cannot tell (the bytes or the file's IDs
+// beyond ASCII).
+qint32 FindAsciiStringID(qint32 file, const char* p, size_t n) {
+    asciiwords::WordHash h(n);
+    if (!UpperWordsOfBytes(p, n, [&h](quint64 w, bool tail) { tail ? h.AddTail(w) : h.Add(w); })) return -1;
+    const AsciiIdIndex& index = AsciiIdsOf(file);
+    if (!index.Ascii) return -1;
+    if (index.Slots.empty()) return 0;
+    const quint64 hash = h.Final();
+    const size_t mask = index.Slots.size() - 1;
+    for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+        const quint64 slot = index.Slots[at];
+        if (slot == 0) return 0;
+        const qint32 s = qint32(slot & ~kTagMask);
+        if ((slot & kTagMask) == (hash & kTagMask) && SameUpper(StringTable[size_t(s)].ID, p, n)) return s;
+    }
+}
+}  // namespace
+
 qint32 ResolveStringRefUtf8(std::string_view reference, qint32 file) {
     if (reference.empty()) return 0;
-    // An ASCII reference of usual length is looked up from a copy on the
-    // stack; anything else, and every failure with its report, as text.
+    // The usual reference, "$(string.ID)" in ASCII, is looked up from its
+    // bytes; anything else, and every failure with its report, as text.
     constexpr std::string_view kPrefix = "$(STRING.";
-    char16_t id[256];
-    const size_t length = reference.size() - std::min(reference.size(), kPrefix.size() + 1);
-    bool plain = reference.size() > kPrefix.size() && length <= std::size(id);
-    for (size_t i = 0; plain && i < kPrefix.size(); ++i) {
-        const char c = reference[i];
-        plain = (c >= 'a' && c <= 'z' ? char(c - 32) : c) == kPrefix[i];
-    }
-    const char* from = reference.data() + (plain ? kPrefix.size() : 0);
-    size_t i = 0;
-#ifdef __SSE2__
-    // Sixteen bytes a step: checked for ASCII and widened into the copy.
-    const __m128i zero = _mm_setzero_si128();
-    for (; plain && i + 16 <= length; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        plain = _mm_movemask_epi8(bytes) == 0;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(id + i), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(id + i + 8), _mm_unpackhi_epi8(bytes, zero));
-    }
-#endif
-    for (; plain && i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(from[i]);
-        plain = c < 0x80;
-        id[i] = char16_t(c);
+    bool plain = reference.size() > kPrefix.size() && ValidFile(file);
+    if (plain) {
+        // Its first eight bytes as one word, then the dot.
+        const quint64 start = asciiwords::Load64(reference.data());
+        plain = (start & 0x8080808080808080ULL) == 0 &&
+                asciiwords::UpperWord(start) == asciiwords::Load64(kPrefix.data()) && reference[8] == '.';
     }
     // The ID's last character is dropped unchecked, as for the text.
     plain = plain && static_cast<unsigned char>(reference.back()) < 0x80;
-    if (plain)
-        if (const qint32 n = FindStringID(file, QStringView(id, qsizetype(length)))) return n;
+    if (plain) {
+        const qint32 n =
+            FindAsciiStringID(file, reference.data() + kPrefix.size(), reference.size() - kPrefix.size() - 1);
+        if (n > 0) return n;
+    }
     return ResolveStringRef(QString::fromUtf8(reference.data(), qsizetype(reference.size())), file);
 }
 
@@ -435,6 +584,8 @@ qint32 ResolvePolicySupportedOnRefs(qint32 firstPolicy) {
 }
 
 void ClearResolveIndexes() {
+    LastPresentation = {};
+    AsciiIdIndexes.clear();
     StringIndexes.clear();
     CategoryIndexes.clear();
     PresentationIndexes.clear();

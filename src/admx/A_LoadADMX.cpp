@@ -19,6 +19,7 @@
 #endif
 
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -132,24 +133,33 @@ QString CurrentLocalName() {
     return LocalName(ElementName(ADMXWalker));
 }
 
-// The path entry each level's element was given, for its end's check.
-std::array<QString, MaxPathLevel + 1> EnteredNames;
+// The path entry each level's element was given, for its end's check: a
+// known name's own text (which lives as long as the program), or a name
+// made for the element, kept here.
+std::array<const QString*, MaxPathLevel + 1> EnteredNames{};
+std::array<QString, MaxPathLevel + 1> MadeNames;
 
 // The element being read becomes the path entry of its level: a name the
 // reader matched is its known text, taken without a copy of its own.
 void EnterALoadADMX(int level) {
-    QString made;
-    const QString& name = CurrentNamed.Local && CurrentNamed.Node == ADMXWalker.Current
-                              ? *CurrentNamed.Local
-                              : (made = LocalName(ElementName(ADMXWalker)));
-    SetPathLevel(level, name);
-    if (level >= 0 && level <= MaxPathLevel) EnteredNames[size_t(level)] = name;
+    const bool known = CurrentNamed.Local && CurrentNamed.Node == ADMXWalker.Current;
+    if (level < 0 || level > MaxPathLevel) {
+        SetPathLevel(level, known ? *CurrentNamed.Local : LocalName(ElementName(ADMXWalker)));
+        return;
+    }
+    const QString* name = CurrentNamed.Local;
+    if (!known) {
+        MadeNames[size_t(level)] = LocalName(ElementName(ADMXWalker));
+        name = &MadeNames[size_t(level)];
+    }
+    SetPathLevel(level, *name);
+    EnteredNames[size_t(level)] = name;
 }
 
 // Content rules that know what Enter gave the level.
 RawContentRules EnteredRules(int level) {
     RawContentRules r;
-    if (level >= 0 && level <= MaxPathLevel) r.Entered = &EnteredNames[size_t(level)];
+    if (level >= 0 && level <= MaxPathLevel) r.Entered = EnteredNames[size_t(level)];
     return r;
 }
 
@@ -421,29 +431,101 @@ qint32 FindParts(short type, const QString& id, int& matches) {
     return matches == 0 ? 0 : it->Last;
 }
 
-// The element's id is taken first, wherever it stands.
-bool ElementId(QString& id) {
+// The element's id is taken first, wherever it stands: as the parser holds it.
+const char* ElementId() {
     for (XmlAttribute a = ADMXWalker.Current.FirstAttribute(); !a.IsNull(); a = a.Next())
-        if (std::string_view(a.RawName()) == "id") {
-            id = RawValue(a.RawValue()).Text();
-            return true;
-        }
-    return false;
+        if (std::string_view(a.RawName()) == "id") return a.RawValue();
+    return nullptr;
+}
+
+// A part's refId against an element's id of ASCII bytes: 2 the same as
+// written, 1 the same once upper-cased, 0 not the same, -1 not told in
+// ASCII (the refId is not).
+int CompareRefId(const QString& refId, std::string_view id) {
+    const char16_t* t = reinterpret_cast<const char16_t*>(refId.constData());
+    const qsizetype n = refId.size();
+    int same = 2;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t[i];
+        if (c >= 0x80) return -1;
+        if (same == 0 || size_t(i) >= id.size()) continue;
+        const char16_t b = char16_t(static_cast<unsigned char>(id[size_t(i)]));
+        if (c == b) continue;
+        const char16_t uc = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        const char16_t ub = b >= u'a' && b <= u'z' ? char16_t(b - 32) : b;
+        same = uc == ub ? 1 : 0;
+    }
+    return size_t(n) == id.size() ? same : 0;
+}
+
+// What the element's id found: the part, or 0 and a row when none; a row too when several.
+qint32 ReportPartMatches(qint32 found, int matches, const QString& id) {
+    if (matches == 0) {
+        AddResolveError(QStringLiteral("Unable to Locate the Presentation entry "), QString(), id.toUpper());
+        return 0;
+    }
+    if (matches > 1) AddResolveError(QStringLiteral("Duplicate Presentation entries"), QString(), id.toUpper());
+    return found;
+}
+
+// FindParts for an id of ASCII bytes in a policy of a few parts; `exact`
+// the last match's refId when it is the id as written. False when it
+// cannot be told so (a refId beyond ASCII): FindParts tells then.
+bool FindPartsAscii(short type, std::string_view id, int& matches, qint32& last, const QString*& exact) {
+    const PolicyEntry& p = Policy();
+    matches = 0;
+    last = 0;
+    exact = nullptr;
+    for (qint32 i = p.FirstPart; p.FirstPart > 0 && i < p.FirstPart + p.NumParts && i <= PartIndexCount; ++i) {
+        const PartIndexEntry& e = PartIndex[size_t(i)];
+        if (e.PartType != type) continue;
+        const QString& refId = PartRefId(type, e.Index);
+        const int same = CompareRefId(refId, id);
+        if (same < 0) return false;
+        if (same == 0) continue;
+        ++matches;
+        last = e.Index;
+        exact = same == 2 ? &refId : nullptr;
+    }
+    return true;
 }
 
 // The kind of part the element being read fills (a text element may fill a
 // combo box), for what is kept of it.
 short ElementPartType = 0;
 
+// ResolveEleemntID for the id as the parser holds it; id becomes its text,
+// the part's own refId where that is the id as written, so the usual
+// element, whose id names its part, makes no text of its own.
+qint32 ResolveElementIdUtf8(short& type, const char* raw, QString& id) {
+    const std::string_view bytes(raw);
+    bool ascii = Policy().NumParts <= 16;
+    for (size_t i = 0; ascii && i < bytes.size(); ++i) ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+    int matches = 0;
+    qint32 found = 0;
+    const QString* exact = nullptr;
+    if (ascii) ascii = FindPartsAscii(type, bytes, matches, found, exact);
+    if (ascii && matches == 0 && type == PartEditText) {
+        ascii = FindPartsAscii(PartComboBox, bytes, matches, found, exact);
+        if (ascii && matches > 0) TextIsComboBox = true;
+    }
+    if (!ascii) {
+        id = RawValue(raw).Text();
+        return ResolveEleemntID(type, id);
+    }
+    id = exact && !bytes.empty() ? *exact : RawValue(raw).Text();
+    return ReportPartMatches(found, matches, id);
+}
+
 // Resolves the element's id into CurrentPart; false when it has no part.
 bool TakeElementId(int level, short& type) {
-    QString id;
-    const bool hasId = ElementId(id);
+    const char* raw = ElementId();
     EnterALoadADMX(level);
     CurrentPart = 0;
     ElementPartType = 0;
-    if (hasId) {
-        CurrentPart = ResolveEleemntID(type, id);
+    if (raw) {
+        QString id;
+        CurrentPart = ResolveElementIdUtf8(type, raw, id);
         ElementPartType = TextIsComboBox && type == PartEditText ? short(PartComboBox) : type;
         SetPathValue(level, id);
         // What the element holds has no part to go to: kept whole, so a save
@@ -1345,12 +1427,7 @@ qint32 ResolveEleemntID(short& partType, const QString& id) {
         found = FindParts(PartComboBox, id, matches);
         if (matches > 0) TextIsComboBox = true;
     }
-    if (matches == 0) {
-        AddResolveError(QStringLiteral("Unable to Locate the Presentation entry "), QString(), id.toUpper());
-        return 0;
-    }
-    if (matches > 1) AddResolveError(QStringLiteral("Duplicate Presentation entries"), QString(), id.toUpper());
-    return found;
+    return ReportPartMatches(found, matches, id);
 }
 
 void BuildPolicyParts(const QString& presentationReference) {
@@ -1363,6 +1440,11 @@ void BuildPolicyParts(const QString& presentationReference) {
     PolicyEntry& policy = Policy();
     PolicyPartsIndexed = 0;
     const PresentationEntry& presentation = Presentations[size_t(p)];
+    // What the language file kept of this presentation's parts, if anything:
+    // looked for once, not for every part.
+    const auto keptFrom = KeptPresentationParts.lower_bound(
+        std::tuple{p, std::numeric_limits<short>::min(), std::numeric_limits<qint32>::min()});
+    const bool anyKept = keptFrom != KeptPresentationParts.end() && std::get<0>(keptFrom->first) == p;
     policy.NumParts = qint32(presentation.ElementOrder.size());
     policy.FirstPart = PartIndexCount + 1;
     for (const PresentationElement& e : presentation.ElementOrder) {
@@ -1374,7 +1456,7 @@ void BuildPolicyParts(const QString& presentationReference) {
             else
                 to.emplace_back();
             PartIndex[size_t(PartIndexCount)].Index = qint32(to.size()) - 1;
-            if (!KeptPresentationParts.empty())
+            if (anyKept)
                 if (const KeptPart* kept = FindKept(KeptPresentationParts, std::tuple{p, e.PartType, e.Index}))
                     KeptParts[{e.PartType, qint32(to.size()) - 1}] = *kept;
         };

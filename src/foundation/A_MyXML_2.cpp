@@ -1,6 +1,7 @@
 #include "foundation/A_MyXML_2.h"
 
 #include "foundation/MyFileHandlerOK.h"
+#include "platform/AsciiWords.h"
 #include "platform/Paths.h"
 #include "platform/PlatformState.h"
 #include "platform/Text.h"
@@ -267,40 +268,9 @@ struct ValueSlot {
 constexpr size_t kValueSlots = 4096;  // a power of two
 constexpr size_t kValueShared = 48;   // longer values are converted each time
 
-// Eight bytes as one little-endian word.
-inline quint64 Load64(const char* p) {
-    quint64 word;
-    std::memcpy(&word, p, 8);
-    return qFromLittleEndian(word);
-}
-
-// The bytes of a value after its last whole eight (one to seven of them)
-// as a word, low byte first, read without a byte beyond the value.
-inline quint64 TailWord(const char* utf8, size_t length) {
-    const size_t rest = length % 8;
-    if (length >= 8) return Load64(utf8 + length - 8) >> (8 * (8 - rest));
-    const char* p = utf8 + (length - rest);
-    auto load = [](const char* at, int bytes) {
-        quint64 v = 0;
-        std::memcpy(&v, at, size_t(bytes));
-        return qFromLittleEndian(v);
-    };
-    if (rest >= 4) return load(p, 4) | (load(p + rest - 4, 4) << (8 * (rest - 4)));
-    if (rest >= 2) return load(p, 2) | (load(p + rest - 2, 2) << (8 * (rest - 2)));
-    return quint64(static_cast<unsigned char>(p[0]));
-}
-
-// Eight UTF-16 units below 0x100 as their bytes, in one word.
-inline quint64 PackedUnits(const char16_t* t) {
-#ifdef __SSE2__
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
-    return quint64(_mm_cvtsi128_si64(_mm_packus_epi16(units, units)));
-#else
-    quint64 packed = 0;
-    for (size_t k = 0; k < 8; ++k) packed |= quint64(t[k]) << (8 * k);
-    return packed;
-#endif
-}
+using asciiwords::Load64;
+using asciiwords::PackedUnits;
+using asciiwords::TailWord;
 
 // The slot of the shared text of a short ASCII value (nearly every one a file holds);
 // null for a longer one or one with other characters. Either way length
@@ -352,7 +322,7 @@ ValueSlot* SharedShortValue(const char* utf8, size_t& length) {
     }
     if (!same) {
         slot.tag = tag;
-        slot.text = QString::fromUtf8(utf8, qsizetype(length));
+        slot.text = AsciiText(utf8, length);
     }
     return &slot;
 }
@@ -364,7 +334,7 @@ ValueSlot* SetValue(QString& target, const char* utf8) {
     if (shared)
         SetShared(target, shared->text);
     else
-        target = QString::fromUtf8(utf8, qsizetype(length + std::strlen(utf8 + length)));
+        target = Utf8Text(utf8, length + std::strlen(utf8 + length));
     return shared;
 }
 
@@ -391,7 +361,7 @@ QString SharedValueText(const char* utf8) {
     if (!*utf8) return QString();
     size_t length = 0;
     if (const ValueSlot* shared = SharedShortValue(utf8, length)) return shared->text;
-    return QString::fromUtf8(utf8, qsizetype(length + std::strlen(utf8 + length)));
+    return Utf8Text(utf8, length + std::strlen(utf8 + length));
 }
 
 namespace {

@@ -147,32 +147,10 @@ void KeepOnlyTextBlanks(pugi::xml_node root) {
     }
 }
 
-// Parsed text is nearly always ASCII: checked, then widened 16 bytes a
-// step into a text of its final size. Anything else goes to Qt's decoder.
 QString FromUtf8(const pugi::char_t* s) {
     const size_t n = std::strlen(s);
     if (n == 0) return QString::fromUtf8(s);
-    size_t i = 0;
-#ifdef __SSE2__
-    __m128i high = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-    if (_mm_movemask_epi8(high) != 0) return QString::fromUtf8(s, qsizetype(n));
-#endif
-    for (; i < n; ++i)
-        if (static_cast<unsigned char>(s[i]) >= 0x80) return QString::fromUtf8(s, qsizetype(n));
-    QString out(qsizetype(n), Qt::Uninitialized);
-    char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i + 8), _mm_unpackhi_epi8(bytes, zero));
-    }
-#endif
-    for (; i < n; ++i) o[i] = char16_t(static_cast<unsigned char>(s[i]));
-    return out;
+    return Utf8Text(s, n);
 }
 
 // Line of a byte offset: 1 plus the line ends before it.
@@ -215,6 +193,34 @@ void AppendDescendantText(pugi::xml_node n, QString& out) {
     }
 }
 }  // namespace
+
+QString AsciiText(const char* s, size_t n) {
+    QString out(qsizetype(n), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < n; ++i) o[i] = char16_t(static_cast<unsigned char>(s[i]));
+    return out;
+}
+
+QString Utf8Text(const char* s, size_t n) {
+    size_t i = 0;
+#ifdef __SSE2__
+    __m128i high = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    if (_mm_movemask_epi8(high) != 0) return QString::fromUtf8(s, qsizetype(n));
+#endif
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return QString::fromUtf8(s, qsizetype(n));
+    return AsciiText(s, n);
+}
 
 void KeepWhitespaceOnlyText(bool keep) { tKeepWhitespaceOnly = keep; }
 bool KeepsWhitespaceOnlyText() { return tKeepWhitespaceOnly; }

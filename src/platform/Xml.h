@@ -53,6 +53,13 @@ inline const Attribute* Of(const pugi::xml_attribute_struct* a) { return reinter
 inline unsigned TypeOf(const pugi::xml_node_struct* n) { return unsigned(Of(n)->header & kTypeMask); }
 }  // namespace xmlrecord
 
+// The text of n bytes of the parser's UTF-8: ASCII (nearly every name,
+// value and text a document holds) widened straight into a text of its
+// final size, anything else through Qt's decoder; the same text either way.
+QString Utf8Text(const char* utf8, size_t n);
+// The same for bytes known to be ASCII.
+QString AsciiText(const char* ascii, size_t n);
+
 struct XmlAttr {
     QString name;
     QString value;

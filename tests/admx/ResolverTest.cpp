@@ -141,6 +141,15 @@ TEST_F(Resolver, PresentationsOfTheFileSearchedWhateverTheCursor) {
     EXPECT_EQ(PresentationCursor, appP + 1);
     // Two of one id in a file: the first, unless the cursor names the second.
     EXPECT_EQ(ResolvePresentationRef("$(presentation.p)", app), appP2);
+    // Asked for twice in a row: the first of the id, then (the cursor past
+    // it) the second; with the cursor set on the second, the second.
+    EXPECT_EQ(ResolvePresentationRef("$(presentation.P)", app), appP);
+    EXPECT_EQ(ResolvePresentationRef("$(presentation.P)", app), appP2);
+    PresentationCursor = appP2;
+    EXPECT_EQ(ResolvePresentationRef("$(presentation.p)", app), appP2);
+    // A file's chain that another file's record interrupts.
+    const qint32 appR = AddPresentation(app, "R");
+    EXPECT_EQ(ResolvePresentationRef("$(presentation.R)", app), appR);
     PresentationCursor = 0;
     EXPECT_EQ(ResolvePresentationRef("P", app), appP);
     EXPECT_EQ(ResolvePresentationRef("other:P", app), otherP);
@@ -186,13 +195,22 @@ TEST_F(Resolver, StringReferencePrefixInAnyCase) {
 
 // The reader resolves the parser's UTF-8 without making a text: every
 // reference resolves to what its text resolves to, with the same report.
+// Both in a file whose IDs are all ASCII and in one with an ID beyond it.
 TEST_F(Resolver, StringReferenceAsBytesResolvesAsItsText) {
     AddString(base, "Stra\u00dfe", "street");
-    AddString(base, "", "no id");
     const QString long200(200, QLatin1Char('L'));
     const QString long300(300, QLatin1Char('L'));
-    AddString(base, long200, "long");
-    AddString(base, long300, "longer");
+    for (qint32 f : {base, other}) {
+        AddString(f, "", "no id");
+        AddString(f, long200, "long");
+        AddString(f, long300, "longer");
+        // IDs ending on a word of eight bytes, and just past one.
+        AddString(f, "abcdefgh", "eight");
+        AddString(f, "ABCDEFGHIJKLMNOPq", "seventeen");
+    }
+    AddString(other, "Twice", "first");
+    AddString(other, "twice", "second");
+    AddString(other, "Maj", "major");
     const QString cases[] = {
         "$(string.twice)",
         "$(STRING.Prod)",
@@ -214,17 +232,23 @@ TEST_F(Resolver, StringReferenceAsBytesResolvesAsItsText) {
         "$(string." + long300 + ")",
         "string.twice",
         "",
+        "$(string.ABCDEFGH)",
+        "$(string.abcdefgi)",
+        "$(string.abcdefghijklmnopQ)",
+        "$(string.abcdefghijklmnopr)",
+        "$(string.abcdefghijklmnop)",
     };
-    for (const QString& reference : cases) {
-        SCOPED_TRACE(reference.toStdString());
-        ADMXResolveErrorRows.clear();
-        const qint32 asText = ResolveStringRef(reference, base);
-        const QStringList textRows = ResolveRows();
-        ADMXResolveErrorRows.clear();
-        const QByteArray utf8 = reference.toUtf8();
-        EXPECT_EQ(ResolveStringRefUtf8(std::string_view(utf8.constData(), size_t(utf8.size())), base), asText);
-        EXPECT_EQ(ResolveRows(), textRows);
-    }
+    for (qint32 f : {base, other})
+        for (const QString& reference : cases) {
+            SCOPED_TRACE(reference.toStdString() + " in " + TemplateFiles[size_t(f)].Name.toStdString());
+            ADMXResolveErrorRows.clear();
+            const qint32 asText = ResolveStringRef(reference, f);
+            const QStringList textRows = ResolveRows();
+            ADMXResolveErrorRows.clear();
+            const QByteArray utf8 = reference.toUtf8();
+            EXPECT_EQ(ResolveStringRefUtf8(std::string_view(utf8.constData(), size_t(utf8.size())), f), asText);
+            EXPECT_EQ(ResolveRows(), textRows);
+        }
     // The table shows what it covers: found, not found, refused.
     EXPECT_EQ(TemplateText(ResolveStringRefUtf8("$(string.stra\xc3\x9f"
                                                 "e)",
@@ -232,6 +256,8 @@ TEST_F(Resolver, StringReferenceAsBytesResolvesAsItsText) {
               "street");
     EXPECT_EQ(TemplateText(ResolveStringRefUtf8(("$(string." + long300 + ")").toStdString(), base)), "longer");
     EXPECT_EQ(ResolveStringRefUtf8("$(string.Prod)", app), 0);
+    EXPECT_EQ(TemplateText(ResolveStringRefUtf8("$(string.TWICE)", other)), "first");
+    EXPECT_EQ(TemplateText(ResolveStringRefUtf8("$(string.abcdefghijklmnopQ)", other)), "seventeen");
 }
 
 TEST(ResolverNames, UpperCasedEqualityAsTheUpperCasedCopiesGiveIt) {
