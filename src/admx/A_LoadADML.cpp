@@ -807,7 +807,9 @@ void LoadADMLFile(XMLParseAhead* ahead) {
             return;
         }
     }
-    if (path.isEmpty() || !TemplateFileExists(path)) {
+    // The base read's choice has looked at its file already.
+    const bool found = Mode1() ? !culture.isEmpty() : !path.isEmpty() && TemplateFileExists(path);
+    if (!found) {
         MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
         return;
     }
