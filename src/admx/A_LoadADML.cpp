@@ -16,6 +16,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -749,21 +750,35 @@ QString FirstADMLFile(const TemplateFileEntry& f, QString& culture, FunctionRef<
     // file may name one whose folder lacks it too), then en-US. Only a
     // culture name is a folder: a path would lead out of the
     // PolicyDefinitions folder (the ADMX reader reports it).
-    QStringList candidates;
-    const QString configured = DefaultLanguage.isEmpty() ? QStringLiteral("en-US") : DefaultLanguage;
-    for (const QString& c : {configured, f.FallbackCulture, f.CultureFolder, QStringLiteral("en-US")})
-        if (IsCultureName(c) && !candidates.contains(c, Qt::CaseInsensitive)) candidates.append(c);
-    culture.clear();
+    // Asked twice for every file a load reads: the cultures are told apart
+    // in place and each path made in one piece.
+    static const QString usual = QStringLiteral("en-US");
+    const QString& configured = DefaultLanguage.isEmpty() ? usual : DefaultLanguage;
+    std::array<const QString*, 4> candidates{};
+    size_t count = 0;
+    for (const QString* c : {&configured, &f.FallbackCulture, &f.CultureFolder, &usual}) {
+        if (!IsCultureName(*c)) continue;
+        const auto same = [c](const QString* known) { return known->compare(*c, Qt::CaseInsensitive) == 0; };
+        if (std::none_of(candidates.begin(), candidates.begin() + qsizetype(count), same)) candidates[count++] = c;
+    }
     QString path;
-    for (const QString& c : candidates) {
-        const QString at =
-            f.Folder + QStringLiteral("\\") + c + QStringLiteral("\\") + f.Name + QStringLiteral(".adml");
+    for (size_t i = 0; i < count; ++i) {
+        const QString& c = *candidates[i];
+        QString at;
+        at.reserve(f.Folder.size() + c.size() + f.Name.size() + 7);
+        at += f.Folder;
+        at += QLatin1Char('\\');
+        at += c;
+        at += QLatin1Char('\\');
+        at += f.Name;
+        at += QLatin1StringView(".adml");
         if (path.isEmpty()) path = at;  // the one the message names
         if (exists ? exists(at) : TemplateFileExists(at)) {
             culture = c;
             return at;
         }
     }
+    culture.clear();
     return path;
 }
 
