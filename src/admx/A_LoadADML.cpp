@@ -76,6 +76,22 @@ RawContentRules AdmlRules() {
     return r;
 }
 
+// The content of the element being read. Most hold one text node alone
+// (a string, a label, a caption): that text goes to the reader's handler
+// as the walk over the content would hand it, without the walk.
+void ReadAdmlContent(int level, const RawContentRules& r) {
+    const XmlNode element = ADMLWalker.Current;
+    if (r.Text && !r.CheckTerminator && !element.IsNull()) {
+        const XmlNode first = element.FirstChild();
+        if (!first.IsNull() && first.NodeKind() == XmlNode::Kind::Text && first.NextSibling().IsNull()) {
+            const QString text = first.Text();
+            if (!r.Text(text) && !r.IgnoreText) ReportUnexpectedText(level, text);
+            return;
+        }
+    }
+    ReadContent(ADMLWalker, level, r);
+}
+
 // label, defaultValue, default, suggestion: their last text.
 QString GetElementText(int level, std::string_view name) {
     Enter(level, name);
@@ -87,7 +103,7 @@ QString GetElementText(int level, std::string_view name) {
         return true;
     };
     r.Text = takeText;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
     return text;
 }
 
@@ -364,7 +380,7 @@ void ReadControl(int level, std::string_view name, Control kind) {
     } else {
         r.Text = captionText;
     }
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 // Base mode: the new presentation's part lists sized for the controls its
@@ -457,7 +473,7 @@ void Process_L_presentation(int level) {
         return false;
     };
     r.Child = readChild;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
     if (!base && !SharingPolicies.empty()) {
         // Every policy that shows this presentation gets its parts.
         const qint32 column = PolicyArray[size_t(LocalizedPolicyIndex)].LanguageColumn;
@@ -496,7 +512,7 @@ void Process_L_presentationTable(int level) {
         return true;
     };
     r.Child = readChild;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 void Process_L_string(int level) {
@@ -543,7 +559,7 @@ void Process_L_string(int level) {
         return true;
     };
     r.Text = takeText;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
     UnknownString = -1;
 }
 
@@ -618,7 +634,7 @@ void Process_L_stringTable(int level) {
         return true;
     };
     r.Child = readChild;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 void Process_L_resources(int level) {
@@ -635,7 +651,7 @@ void Process_L_resources(int level) {
         return true;
     };
     r.Child = readChild;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 // Mode 3: where the language file's own header goes.
@@ -667,7 +683,7 @@ void Process_L_headerText(int level, bool description) {
         return true;
     };
     r.Text = takeText;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 // An annotation: its attributes and text kept for the file (base mode) or
@@ -682,7 +698,7 @@ void Process_L_annotation(int level) {
         return true;
     };
     r.Text = takeText;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
     if (Mode1())
         KeptFiles[CurrentFileIndex].AdmlAnnotations.push_back(std::move(a));
     else
@@ -715,14 +731,14 @@ void Process_L_policyDefinitionResources(int level) {
         return true;
     };
     r.Child = readChild;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 void Process_L_xml(int level) {
     Enter(level);
     RawContentRules r;
     r.CheckTerminator = true;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 void Process_L_BaseLevel(int level) {
@@ -739,7 +755,7 @@ void Process_L_BaseLevel(int level) {
         return true;
     };
     r.Child = readChild;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 }  // namespace
