@@ -147,6 +147,54 @@ void WriteCache() {
 // the policyNamespaces and the resources element did.
 enum class Pass { Done, NotFound, Unreadable };
 
+// A node's name as the walk names it (elements by their parsed name, any
+// other node by its own), compared with a name of the head.
+template <class Compare>
+bool NodeNameMatches(const XmlNode& node, QLatin1StringView name, Compare compare) {
+    if (node.NodeKind() == XmlNode::Kind::Element) {
+        const char* raw = node.RawName();
+        return compare(QUtf8StringView(raw ? raw : ""), name);
+    }
+    return compare(node.Name(), name);
+}
+bool NodeNameIs(const XmlNode& node, const char* name) {
+    return NodeNameMatches(node, QLatin1StringView(name), [](const auto& a, auto b) { return SameText(a, b); });
+}
+bool NodeNameIsNoCase(const XmlNode& node, const char* name) {
+    return NodeNameMatches(node, QLatin1StringView(name), [](const auto& a, auto b) { return SameNoCase(a, b); });
+}
+bool AttributeNameIsNoCase(const XmlAttribute& a, const char* name) {
+    return SameNoCase(QUtf8StringView(a.RawName()), QLatin1StringView(name));
+}
+// An attribute's value as the walk makes it.
+QString AttributeValue(const XmlAttribute& a) { return SharedValueText(a.RawValue()); }
+
+// What an element of the head gives the row: its target, a namespace it
+// uses, the fallbackCulture of its resources.
+void TakeHeaderElement(TemplateFileEntry& f, const XmlNode& node) {
+    NamespaceRef* target = nullptr;
+    if (NodeNameIsNoCase(node, "target")) {
+        target = &f.Target;
+    } else if (NodeNameIsNoCase(node, "using")) {
+        f.Using.emplace_back();
+        target = &f.Using.back();
+    } else if (NodeNameIsNoCase(node, "resources")) {
+        for (XmlAttribute a = node.FirstAttribute(); !a.IsNull(); a = a.Next())
+            if (AttributeNameIsNoCase(a, "fallbackCulture")) {
+                // Only a culture name is a folder; the ADMX reader reports anything else.
+                const QString value = AttributeValue(a);
+                f.FallbackCulture = IsCultureName(value) ? value : QString();
+            }
+    }
+    if (target)
+        for (XmlAttribute a = node.FirstAttribute(); !a.IsNull(); a = a.Next()) {
+            if (AttributeNameIsNoCase(a, "prefix"))
+                target->Prefix = AttributeValue(a);
+            else if (AttributeNameIsNoCase(a, "namespace"))
+                target->Namespace = AttributeValue(a);
+        }
+}
+
 Pass ReadHeaderPass(TemplateFileEntry& f, const QString& path) {
     // Only the header is parsed: a fault in the body is the load's to report.
     const QString failure = LoadXMLFileHead(ADMXWalker, path, {"policyNamespaces", "resources"});
@@ -161,39 +209,41 @@ Pass ReadHeaderPass(TemplateFileEntry& f, const QString& path) {
         if (GetFileLen(path).value_or(0) > 0) UnreadableReported.insert(UnreadableStamp(path, f.FileDate));
         return Pass::Unreadable;
     }
+    // The head's nodes in document order, each element (or other named
+    // node) as it begins and again where its content ends, read from the
+    // parsed document in place: names are compared as the parser holds
+    // them, and a text is made only for a value kept.
     bool namespacesDone = false, resourcesDone = false;
-    for (;;) {
-        const short code = GetNextXMLInfo(ADMXWalker);
-        if (code == XMLEndOfDocument) break;
-        if (code == XMLElementNode) {
-            const QString name = LocalName(XMLNodeName);
-            NamespaceRef* target = nullptr;
-            if (name.compare(QLatin1String("target"), Qt::CaseInsensitive) == 0) {
-                target = &f.Target;
-            } else if (name.compare(QLatin1String("using"), Qt::CaseInsensitive) == 0) {
-                f.Using.emplace_back();
-                target = &f.Using.back();
-            } else if (name.compare(QLatin1String("resources"), Qt::CaseInsensitive) == 0) {
-                for (size_t a = 1; a < XMLAttributes.size(); ++a)
-                    if (XMLAttributes[a].Name.compare(QLatin1String("fallbackCulture"), Qt::CaseInsensitive) == 0)
-                        // Only a culture name is a folder; the ADMX reader reports anything else.
-                        f.FallbackCulture = IsCultureName(XMLAttributes[a].Value) ? XMLAttributes[a].Value : QString();
+    XmlNode node = ADMXWalker.Document->FirstChild();
+    while (!node.IsNull()) {
+        const XmlNode::Kind kind = node.NodeKind();
+        const bool named = kind == XmlNode::Kind::Element || kind == XmlNode::Kind::Other;
+        if (named) {
+            TakeHeaderElement(f, node);
+            if (const XmlNode first = node.FirstChild(); !first.IsNull()) {
+                node = first;
+                continue;
             }
-            if (target)
-                for (size_t a = 1; a < XMLAttributes.size(); ++a) {
-                    if (XMLAttributes[a].Name.compare(QLatin1String("prefix"), Qt::CaseInsensitive) == 0)
-                        target->Prefix = XMLAttributes[a].Value;
-                    else if (XMLAttributes[a].Name.compare(QLatin1String("namespace"), Qt::CaseInsensitive) == 0)
-                        target->Namespace = XMLAttributes[a].Value;
+        }
+        // The node is done, and with it each parent whose last node it is.
+        XmlNode done = node;
+        bool ends = named;
+        node = XmlNode();
+        while (!done.IsNull()) {
+            if (ends) {
+                if (NodeNameIs(done, "policyNamespaces")) namespacesDone = true;
+                if (NodeNameIs(done, "resources")) resourcesDone = true;
+                if (namespacesDone && resourcesDone) {
+                    ADMXWalker.Document->Clear();
+                    return Pass::Done;
                 }
-        } else if (code == XMLEndOfChildren) {
-            const QString name = LocalName(XMLNodeText);
-            if (name == QLatin1String("policyNamespaces")) namespacesDone = true;
-            if (name == QLatin1String("resources")) resourcesDone = true;
-            if (namespacesDone && resourcesDone) {
-                if (ADMXWalker.Document) ADMXWalker.Document->Clear();
-                return Pass::Done;
             }
+            if (const XmlNode next = done.NextSibling(); !next.IsNull()) {
+                node = next;
+                break;
+            }
+            done = done.Parent();
+            ends = true;
         }
     }
     if (ADMXWalker.Document) ADMXWalker.Document->Clear();

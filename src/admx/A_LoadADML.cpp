@@ -16,6 +16,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -75,6 +76,22 @@ RawContentRules AdmlRules() {
     return r;
 }
 
+// The content of the element being read. Most hold one text node alone
+// (a string, a label, a caption): that text goes to the reader's handler
+// as the walk over the content would hand it, without the walk.
+void ReadAdmlContent(int level, const RawContentRules& r) {
+    const XmlNode element = ADMLWalker.Current;
+    if (r.Text && !r.CheckTerminator && !element.IsNull()) {
+        const XmlNode first = element.FirstChild();
+        if (!first.IsNull() && first.NodeKind() == XmlNode::Kind::Text && first.NextSibling().IsNull()) {
+            const QString text = first.Text();
+            if (!r.Text(text) && !r.IgnoreText) ReportUnexpectedText(level, text);
+            return;
+        }
+    }
+    ReadContent(ADMLWalker, level, r);
+}
+
 // label, defaultValue, default, suggestion: their last text.
 QString GetElementText(int level, std::string_view name) {
     Enter(level, name);
@@ -86,7 +103,7 @@ QString GetElementText(int level, std::string_view name) {
         return true;
     };
     r.Text = takeText;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
     return text;
 }
 
@@ -363,7 +380,7 @@ void ReadControl(int level, std::string_view name, Control kind) {
     } else {
         r.Text = captionText;
     }
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 // Base mode: the new presentation's part lists sized for the controls its
@@ -456,7 +473,7 @@ void Process_L_presentation(int level) {
         return false;
     };
     r.Child = readChild;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
     if (!base && !SharingPolicies.empty()) {
         // Every policy that shows this presentation gets its parts.
         const qint32 column = PolicyArray[size_t(LocalizedPolicyIndex)].LanguageColumn;
@@ -495,7 +512,7 @@ void Process_L_presentationTable(int level) {
         return true;
     };
     r.Child = readChild;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 void Process_L_string(int level) {
@@ -542,7 +559,7 @@ void Process_L_string(int level) {
         return true;
     };
     r.Text = takeText;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
     UnknownString = -1;
 }
 
@@ -617,7 +634,7 @@ void Process_L_stringTable(int level) {
         return true;
     };
     r.Child = readChild;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 void Process_L_resources(int level) {
@@ -634,7 +651,7 @@ void Process_L_resources(int level) {
         return true;
     };
     r.Child = readChild;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 // Mode 3: where the language file's own header goes.
@@ -666,7 +683,7 @@ void Process_L_headerText(int level, bool description) {
         return true;
     };
     r.Text = takeText;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 // An annotation: its attributes and text kept for the file (base mode) or
@@ -681,7 +698,7 @@ void Process_L_annotation(int level) {
         return true;
     };
     r.Text = takeText;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
     if (Mode1())
         KeptFiles[CurrentFileIndex].AdmlAnnotations.push_back(std::move(a));
     else
@@ -714,14 +731,14 @@ void Process_L_policyDefinitionResources(int level) {
         return true;
     };
     r.Child = readChild;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 void Process_L_xml(int level) {
     Enter(level);
     RawContentRules r;
     r.CheckTerminator = true;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 void Process_L_BaseLevel(int level) {
@@ -738,7 +755,7 @@ void Process_L_BaseLevel(int level) {
         return true;
     };
     r.Child = readChild;
-    ReadContent(ADMLWalker, level, r);
+    ReadAdmlContent(level, r);
 }
 
 }  // namespace
@@ -749,21 +766,35 @@ QString FirstADMLFile(const TemplateFileEntry& f, QString& culture, FunctionRef<
     // file may name one whose folder lacks it too), then en-US. Only a
     // culture name is a folder: a path would lead out of the
     // PolicyDefinitions folder (the ADMX reader reports it).
-    QStringList candidates;
-    const QString configured = DefaultLanguage.isEmpty() ? QStringLiteral("en-US") : DefaultLanguage;
-    for (const QString& c : {configured, f.FallbackCulture, f.CultureFolder, QStringLiteral("en-US")})
-        if (IsCultureName(c) && !candidates.contains(c, Qt::CaseInsensitive)) candidates.append(c);
-    culture.clear();
+    // Asked twice for every file a load reads: the cultures are told apart
+    // in place and each path made in one piece.
+    static const QString usual = QStringLiteral("en-US");
+    const QString& configured = DefaultLanguage.isEmpty() ? usual : DefaultLanguage;
+    std::array<const QString*, 4> candidates{};
+    size_t count = 0;
+    for (const QString* c : {&configured, &f.FallbackCulture, &f.CultureFolder, &usual}) {
+        if (!IsCultureName(*c)) continue;
+        const auto same = [c](const QString* known) { return known->compare(*c, Qt::CaseInsensitive) == 0; };
+        if (std::none_of(candidates.begin(), candidates.begin() + qsizetype(count), same)) candidates[count++] = c;
+    }
     QString path;
-    for (const QString& c : candidates) {
-        const QString at =
-            f.Folder + QStringLiteral("\\") + c + QStringLiteral("\\") + f.Name + QStringLiteral(".adml");
+    for (size_t i = 0; i < count; ++i) {
+        const QString& c = *candidates[i];
+        QString at;
+        at.reserve(f.Folder.size() + c.size() + f.Name.size() + 7);
+        at += f.Folder;
+        at += QLatin1Char('\\');
+        at += c;
+        at += QLatin1Char('\\');
+        at += f.Name;
+        at += QLatin1StringView(".adml");
         if (path.isEmpty()) path = at;  // the one the message names
         if (exists ? exists(at) : TemplateFileExists(at)) {
             culture = c;
             return at;
         }
     }
+    culture.clear();
     return path;
 }
 
@@ -807,7 +838,9 @@ void LoadADMLFile(XMLParseAhead* ahead) {
             return;
         }
     }
-    if (path.isEmpty() || !TemplateFileExists(path)) {
+    // The base read's choice has looked at its file already.
+    const bool found = Mode1() ? !culture.isEmpty() : !path.isEmpty() && TemplateFileExists(path);
+    if (!found) {
         MsgBox(QStringLiteral("Unable to locate file ") + path, vbOKOnly);
         return;
     }

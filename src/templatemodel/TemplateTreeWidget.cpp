@@ -25,9 +25,12 @@ void DeleteDetached(QList<QTreeWidgetItem*> items) {
         for (int c = 0; c < item->childCount(); ++c) items.append(item->child(c));
     }
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
-        // Its children were emptied before it, as they stand later in the list.
-        const QList<QTreeWidgetItem*> children = items[i]->takeChildren();
-        for (QTreeWidgetItem* child : children) delete child;
+        // Its children were emptied before it, as they stand later in the
+        // list. Deleted first to last, each leaves its parent's list from
+        // the front, which costs nothing to find or close up; taking them
+        // out first would walk each one's subtree twice and allocate.
+        QTreeWidgetItem* item = items[i];
+        while (item->childCount() > 0) delete item->child(0);
     }
     for (qsizetype i = 0; i < given; ++i) delete items[i];
 }

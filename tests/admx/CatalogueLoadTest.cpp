@@ -137,6 +137,47 @@ TEST(Catalogue, CataloguesAFolderAndServesARescanFromItsCache) {
     }
 }
 
+// What a file's head gives its row: element and attribute names in any
+// case (as Qt folds them, beyond ASCII too), a namespace used wherever it
+// stands in the head, the two ends in either order, and nothing once both
+// have ended; a head that never ends them is named.
+TEST(Catalogue, AHeadGivesItsNamespacesAndCultureByItsNamesInAnyCase) {
+    struct Case {
+        const char* head;
+        const char* row;
+        int boxes;  // the head not found, once a pass
+    } cases[] = {
+        {"<policyNamespaces><TARGET PREFIX=\"a\" Namespace=\"N.A\"/><Using prefix=\"b\" NAMESPACE=\"N.B\"/>"
+         "</policyNamespaces><resources FALLBACKCULTURE=\"de-DE\"/>",
+         "a=N.A culture=de-DE using b=N.B@0", 0},
+        {"<resources fallbackCulture=\"fr-FR\"><x/></resources><policyNamespaces><target prefix=\"c\" "
+         "namespace=\"N.C\"/><group><using prefix=\"d\" namespace=\"N.D\"/></group></policyNamespaces>"
+         "<using prefix=\"late\" namespace=\"N.Late\"/>",
+         "c=N.C culture=fr-FR using d=N.D@0", 0},
+        // A long s folds to s; a culture that is a path is none.
+        {"<policyNamespaces><target prefix=\"e\" namespace=\"N.E\"/><u\xC5\xBFing prefix=\"f\" "
+         "namespace=\"N.F\"/></policyNamespaces><resources fallbackCulture=\"..\\x\"/>",
+         "e=N.E culture= using f=N.F@0", 0},
+        // An end is told by its name as written: this one never ends.
+        {"<policyNamespaces><target prefix=\"g\" namespace=\"N.G\"/></policyNamespaces><Resources "
+         "fallbackCulture=\"it-IT\"/>",
+         "g=N.G culture=it-IT", 2},
+    };
+    for (const Case& c : cases) {
+        FreshCatalogue();
+        Place(StoreCatalogueLoadTest + "\\one.admx",
+              QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><policyDefinitions>") + c.head +
+                  "<policies/></policyDefinitions>");
+        testworld::Ui().Clear();
+        testworld::Ui().SetLenientMsgBoxes(true);
+        LoadADMXCatalogue(nullptr, 2);
+        ASSERT_EQ(TemplateFiles.size(), 2u) << c.head;
+        EXPECT_EQ(Namespaces(1), QString::fromUtf8(c.row)) << c.head;
+        const QString boxes = testworld::Ui().MsgBoxTexts().join("|");
+        EXPECT_EQ(boxes.count("Unable to locate Using & Target data for"), c.boxes) << c.head << boxes.toStdString();
+    }
+}
+
 TEST(Catalogue, ABadCacheDateEndsTheCacheAndARescanAddsNoUsingTwice) {
     FreshCatalogue();
     MakeWorkFolder();
