@@ -159,7 +159,6 @@ struct ValueSlot;
 struct InternSlot {
     std::string utf8;
     QString name;
-    bool used = false;
     // For an element name: the attribute names of the element of that name
     // last walked, in order. Elements of one name nearly always repeat
     // their attributes, so each is checked against its bytes before it is
@@ -182,22 +181,26 @@ constexpr size_t kInternKept = 4096;
 
 // The slot of a name, null once the table is full and the name is not in it.
 InternSlot* InternedSlot(const char* utf8) {
-    static std::vector<InternSlot> slots(kInternSlots);
+    // A table of the slots' places, each slot made when its name first
+    // comes: a table of the slots themselves (over a megabyte) had every
+    // page of it touched at the first name, which a fresh process pays for
+    // page by page. Slots are kept for the process (pointers to them are).
+    static std::vector<InternSlot*> slots(kInternSlots, nullptr);
     static size_t kept = 0;
     size_t length = 0;
     quint64 hash = 1469598103934665603ULL;  // FNV-1a
     for (const char* c = utf8; *c; ++c, ++length) hash = (hash ^ quint8(*c)) * 1099511628211ULL;
     for (size_t i = size_t(hash) & (kInternSlots - 1);; i = (i + 1) & (kInternSlots - 1)) {
-        InternSlot& slot = slots[i];
-        if (!slot.used) {
+        InternSlot*& slot = slots[i];
+        if (!slot) {
             if (kept >= kInternKept) break;
-            slot.used = true;
-            slot.utf8.assign(utf8, length);
-            slot.name = QString::fromUtf8(utf8, qsizetype(length));
+            slot = new InternSlot;
+            slot->utf8.assign(utf8, length);
+            slot->name = QString::fromUtf8(utf8, qsizetype(length));
             ++kept;
-            return &slot;
+            return slot;
         }
-        if (slot.utf8.size() == length && std::memcmp(slot.utf8.data(), utf8, length) == 0) return &slot;
+        if (slot->utf8.size() == length && std::memcmp(slot->utf8.data(), utf8, length) == 0) return slot;
     }
     return nullptr;
 }
