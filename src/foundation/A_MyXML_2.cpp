@@ -184,8 +184,9 @@ InternSlot* InternedSlot(const char* utf8) {
     // A table of the slots' places, each slot made when its name first
     // comes: a table of the slots themselves (over a megabyte) had every
     // page of it touched at the first name, which a fresh process pays for
-    // page by page. Slots are kept for the process (pointers to them are).
-    static std::vector<InternSlot*> slots(kInternSlots, nullptr);
+    // page by page. Slots are kept for the process (pointers to them are),
+    // the table with them: never destroyed, so they stay reachable.
+    static std::vector<InternSlot*>& slots = *new std::vector<InternSlot*>(kInternSlots, nullptr);
     static size_t kept = 0;
     size_t length = 0;
     quint64 hash = 1469598103934665603ULL;  // FNV-1a
