@@ -16,6 +16,7 @@
 //                                    memory
 //   admx_store folder <root>         prints the made store's folder (for
 //                                    parse_folder)
+#include "BenchClock.h"
 #include "PeakMemory.h"
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXErrors.h"
@@ -42,8 +43,6 @@
 #include <ctime>
 #include <memory>
 
-#include <sys/resource.h>
-
 namespace {
 // The world and TEMP under the root, before anything maps a path.
 void UseRoot(const QString& root) {
@@ -66,20 +65,16 @@ int Make(const QString& root, double scale) {
     return 0;
 }
 
-// The wall clock as scripts/store-load reads its own (the phases of the
-// whole process are told apart by it), and the processor time of every
-// thread of the process so far.
+// The wall clock as scripts/store-load reads its own: the phases of the
+// whole process are told apart by it.
 double ClockSeconds() {
     timespec t{};
     clock_gettime(CLOCK_REALTIME, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-double CpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
+// Every thread's processor time so far.
+double CpuMs() { return benchclock::CpuSeconds(RUSAGE_SELF) * 1e3; }
 
 int Load(const QString& root, int loads) {
     QFile note(FolderNote(root));

@@ -146,14 +146,7 @@ void ReadAll(EnvLoadBackwards& d) {
 void ResetPeak() { peakmemory::ResetPeak(false); }
 using peakmemory::StatusBytes;
 
-// Processor time, user and system, of this thread and of the finished
-// children: on a loaded machine the wall-clock figures swing with what the
-// other processes do, these much less.
-double CpuSeconds(int who) {
-    rusage r{};
-    ::getrusage(who, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
+using benchclock::CpuSeconds;
 double ThreadCpuSeconds() { return CpuSeconds(RUSAGE_THREAD); }
 
 // The wall-clock time of `tac` on the file; `cpu` gets its processor time.

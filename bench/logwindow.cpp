@@ -55,14 +55,7 @@ using benchclock::Seconds;
 
 double Between(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// Processor time, user and system: of the whole program (the parse's
-// helper threads with its own), or of the finished children. On a machine
-// others load, it swings far less than the clock.
-double CpuSeconds(int who) {
-    rusage r{};
-    ::getrusage(who, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
+using benchclock::CpuSeconds;
 
 // `tac` on the file, warm: wall clock, and its processor time into cpu.
 double TacSeconds(const QString& path, double& cpu) {

@@ -4,6 +4,8 @@
 // on the same folder; it prints the files and bytes it parsed, and the
 // parse's own wall and processor time (the process's start and end left
 // out), for scripts/store-load.
+#include "../BenchClock.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -61,17 +63,6 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
     bytes.resize(used);
     return true;
 }
-double WallMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double CpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,7 +70,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: parse_folder <folder>\n");
         return 2;
     }
-    const double wall = WallMs(), cpu = CpuMs();
+    const auto start = benchclock::Clock::now();
+    const double cpu = benchclock::CpuSeconds(RUSAGE_SELF);
     std::vector<std::string> files;
     Collect(argv[1], files);
     size_t bytes = 0, failed = 0;
@@ -93,7 +85,8 @@ int main(int argc, char** argv) {
         pugi::xml_document doc;
         if (!doc.load_buffer(text.data(), text.size())) ++failed;
     }
-    const double parseWall = WallMs() - wall, parseCpu = CpuMs() - cpu;
+    const double parseWall = benchclock::Seconds(start) * 1e3;
+    const double parseCpu = (benchclock::CpuSeconds(RUSAGE_SELF) - cpu) * 1e3;
     std::printf("%zu files, %zu bytes, %zu failed\n", files.size(), bytes, failed);
     std::printf("parse: %.1f ms wall, %.1f ms processor\n", parseWall, parseCpu);
     return failed ? 1 : 0;
