@@ -147,13 +147,15 @@ void WriteCache() {
 // the policyNamespaces and the resources element did.
 enum class Pass { Done, NotFound, Unreadable };
 
-// A node's name as the walk names it (elements by their parsed name, any
-// other node by its own), compared with a name of the head.
+// A node's name as the readers name it (elements by their parsed name,
+// without the prefix the root binds to the schema; any other node by its
+// own), compared with a name of the head.
 template <class Compare>
 bool NodeNameMatches(const XmlNode& node, QLatin1StringView name, Compare compare) {
     if (node.NodeKind() == XmlNode::Kind::Element) {
         const char* raw = node.RawName();
-        return compare(QUtf8StringView(raw ? raw : ""), name);
+        const std::string_view local = LocalName(std::string_view(raw ? raw : ""));
+        return compare(QUtf8StringView(local.data(), qsizetype(local.size())), name);
     }
     return compare(node.Name(), name);
 }
@@ -214,6 +216,13 @@ Pass ReadHeaderPass(TemplateFileEntry& f, const QString& path) {
     // parsed document in place: names are compared as the parser holds
     // them, and a text is made only for a value kept.
     bool namespacesDone = false, resourcesDone = false;
+    // The root binds the schema's prefix as the readers take it, so a head
+    // written with that prefix is read by its local names.
+    for (XmlNode n = ADMXWalker.Document->FirstChild(); !n.IsNull(); n = n.NextSibling())
+        if (n.NodeKind() == XmlNode::Kind::Element) {
+            RootElementName(QString::fromUtf8(n.RawName()), n);
+            break;
+        }
     XmlNode node = ADMXWalker.Document->FirstChild();
     while (!node.IsNull()) {
         const XmlNode::Kind kind = node.NodeKind();

@@ -6,6 +6,7 @@
 #include "admx/ADMXLoad.h"
 #include "admx/ADMXPlusError.h"
 #include "admx/ADMXTree.h"
+#include "admx/ReaderDiscipline.h"
 #include "app/Wiring.h"
 #include "platform/Env.h"
 #include "templatemodel/PolicySetLoader.h"
@@ -145,7 +146,8 @@ TEST(Catalogue, AHeadGivesItsNamespacesAndCultureByItsNamesInAnyCase) {
     struct Case {
         const char* head;
         const char* row;
-        int boxes;  // the head not found, once a pass
+        int boxes;                // the head not found, once a pass
+        const char* prefix = "";  // the root's prefix, bound to the schema's namespace
     } cases[] = {
         {"<policyNamespaces><TARGET PREFIX=\"a\" Namespace=\"N.A\"/><Using prefix=\"b\" NAMESPACE=\"N.B\"/>"
          "</policyNamespaces><resources FALLBACKCULTURE=\"de-DE\"/>",
@@ -162,12 +164,19 @@ TEST(Catalogue, AHeadGivesItsNamespacesAndCultureByItsNamesInAnyCase) {
         {"<policyNamespaces><target prefix=\"g\" namespace=\"N.G\"/></policyNamespaces><Resources "
          "fallbackCulture=\"it-IT\"/>",
          "g=N.G culture=it-IT", 2},
+        // A root written with a prefix bound to the schema: the head's names carry it too.
+        {"<pd:policyNamespaces><pd:target prefix=\"h\" namespace=\"N.H\"/><pd:using prefix=\"i\" "
+         "namespace=\"N.I\"/></pd:policyNamespaces><pd:resources fallbackCulture=\"es-ES\"/>",
+         "h=N.H culture=es-ES using i=N.I@0", 0, "pd"},
     };
     for (const Case& c : cases) {
         FreshCatalogue();
-        Place(StoreCatalogueLoadTest + "\\one.admx",
-              QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><policyDefinitions>") + c.head +
-                  "<policies/></policyDefinitions>");
+        const QByteArray prefix(c.prefix);
+        const QByteArray root = prefix.isEmpty() ? QByteArray("policyDefinitions") : prefix + ":policyDefinitions";
+        const QByteArray binding =
+            prefix.isEmpty() ? QByteArray() : " xmlns:" + prefix + "=\"" + PolicyDefinitionsNamespace.toUtf8() + "\"";
+        Place(StoreCatalogueLoadTest + "\\one.admx", "<?xml version=\"1.0\" encoding=\"utf-8\"?><" + root + binding +
+                                                         ">" + c.head + "<policies/></" + root + ">");
         testworld::Ui().Clear();
         testworld::Ui().SetLenientMsgBoxes(true);
         LoadADMXCatalogue(nullptr, 2);
