@@ -75,6 +75,86 @@ TEST(Xml, FailureGivesReasonAndLineAndEmptiesTheDocument) {
     EXPECT_EQ(doc.FirstChild().Name(), "c");
 }
 
+namespace {
+XmlBytes BytesOf(QByteArrayView text) {
+    XmlBytes bytes;
+    bytes.resize(text.size());
+    std::memcpy(bytes.data(), text.data(), size_t(text.size()));
+    return bytes;
+}
+}  // namespace
+
+// Bytes parsed where they are give the document a copy of them gives, a
+// byte-order mark passed over; the document keeps them, and when it goes
+// their memory serves the next file's bytes of that size.
+TEST(Xml, BytesParsedInPlaceGiveTheDocumentACopyGivesAndTheirMemoryServesTheNext) {
+    const QByteArray text =
+        "<?xml version=\"1.0\"?>\r\n<root a=\"x&amp;y\" b=\"1\r\n2\">\r\n  <x>one &lt;two&gt;</x>"
+        "<![CDATA[ <c> ]]>\r\n  <z/>\r\n</root>\r\n";
+    for (const QByteArray& bytes : {text, "\xEF\xBB\xBF" + text}) {
+        XmlDocument copy;
+        ASSERT_TRUE(copy.LoadUtf8(text));
+        XmlDocument inPlace;
+        XmlBytes held = BytesOf(bytes);
+        ASSERT_TRUE(inPlace.LoadUtf8InPlace(std::move(held)));
+        EXPECT_TRUE(held.isEmpty());
+        EXPECT_EQ(Names(inPlace.ChildNodes()), Names(copy.ChildNodes()));
+        const XmlNode root = inPlace.FirstChild().NextSibling();
+        ASSERT_EQ(root.Name(), "root");
+        const std::vector<XmlAttr> attrs = root.Attributes();
+        ASSERT_EQ(attrs.size(), 2u);
+        EXPECT_EQ(attrs[0].value, "x&y");
+        EXPECT_EQ(attrs[1].value, copy.FirstChild().NextSibling().Attributes()[1].value);
+        EXPECT_EQ(root.Text(), copy.FirstChild().NextSibling().Text());
+        EXPECT_EQ(root.FirstChild().Text(), "one <two>");
+    }
+
+    // A file's bytes of 40 KB: past the sizes the heap keeps for itself.
+    QByteArray large = "<r>";
+    while (large.size() < 40 * 1024) large += "<v n=\"0123456789\">text</v>\n";
+    large += "</r>";
+    const void* first = nullptr;
+    {
+        XmlDocument doc;
+        XmlBytes held = BytesOf(large);
+        first = held.data();
+        ASSERT_TRUE(doc.LoadUtf8InPlace(std::move(held)));
+    }
+    XmlBytes next;
+    next.resize(large.size());
+    EXPECT_EQ(static_cast<const void*>(next.data()), first);
+}
+
+// The parse changes the bytes (a line end inside an attribute value becomes
+// a blank, one after a name its end): the exact line is counted over the
+// bytes as they were, when they still are those bytes.
+TEST(Xml, BytesParsedInPlaceThatDoNotParseGiveTheReasonAndTheLineOverTheBytesAsTheyWere) {
+    XmlDocument doc;
+    ASSERT_TRUE(doc.LoadUtf8InPlace(BytesOf("<a/>")));
+    const QByteArray text = "<a\r\n t=\"1\r\n2\">\r\n<b\n>\n</a>\n";
+    EXPECT_FALSE(doc.LoadUtf8InPlace(BytesOf(text)));
+    EXPECT_EQ(doc.ErrorReason(), "Start-end tags mismatch");
+    EXPECT_TRUE(doc.FirstChild().IsNull());
+    // Other bytes, or the bytes of another size: the count over the changed bytes stands.
+    const int changedCount = doc.ErrorLine();
+    QByteArray other = text;
+    other.replace("</a>", "</c>");
+    EXPECT_FALSE(doc.CountErrorLineIn(other));
+    EXPECT_FALSE(doc.CountErrorLineIn(text + " "));
+    EXPECT_EQ(doc.ErrorLine(), changedCount);
+    EXPECT_TRUE(doc.CountErrorLineIn(text));
+    EXPECT_EQ(doc.ErrorLine(), 6);
+
+    // Only after a failure in place.
+    XmlDocument copied;
+    EXPECT_FALSE(copied.LoadUtf8(text));
+    EXPECT_FALSE(copied.CountErrorLineIn(text));
+    ASSERT_TRUE(doc.LoadUtf8InPlace(BytesOf("\xEF\xBB\xBF<c/>")));
+    EXPECT_FALSE(doc.CountErrorLineIn(text));
+    EXPECT_TRUE(doc.ErrorReason().isEmpty());
+    EXPECT_EQ(doc.FirstChild().Name(), "c");
+}
+
 // Texts and values are converted at their final size, ASCII a block at a
 // time: every length around a block, with a character beyond ASCII at
 // either end of one, reads back as written. An empty value stays as Qt's
