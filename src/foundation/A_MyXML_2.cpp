@@ -283,7 +283,9 @@ using asciiwords::TailWord;
 // null for a longer one or one with other characters. Either way length
 // is the value's length, or more than kValueShared.
 ValueSlot* SharedShortValue(const char* utf8, size_t& length) {
-    static std::vector<ValueSlot> slots(kValueSlots);
+    // Kept for the process, as the names' table: its texts are not freed
+    // one by one at the exit.
+    static std::vector<ValueSlot>& slots = *new std::vector<ValueSlot>(kValueSlots);
     // The length first, looked for no further than the longest value
     // shared; then a hash of eight bytes a step, which also tells whether
     // any byte is beyond ASCII.

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "templatemodel/LastingTable.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -65,7 +67,8 @@ struct KeptPolicy {
 // supportedOn definition's (by index) and a product's or version's (by
 // product, major and minor position, 0 for the level above).
 enum KeptRefKind : short { KeptRefItem = 1, KeptRefDefinition, KeptRefProduct };
-inline std::map<std::tuple<short, qint32, qint32, qint32>, QString> KeptNameRefs;
+inline LastingTable<std::map<std::tuple<short, qint32, qint32, qint32>, QString>> KeptNameRefsStore;
+inline std::map<std::tuple<short, qint32, qint32, qint32>, QString>& KeptNameRefs = KeptNameRefsStore.Value;
 
 struct KeptPart {
     // Attributes the schema does not define, in the order read.
@@ -109,14 +112,19 @@ struct KeptAdmBlock {
 // By template file.
 inline std::unordered_map<qint32, std::vector<KeptAdmBlock>> KeptAdmBlocks;
 
-inline std::unordered_map<qint32, KeptFile> KeptFiles;
-inline std::unordered_map<qint32, KeptCategory> KeptCategories;
-inline std::unordered_map<qint32, KeptPolicy> KeptPolicies;
+inline LastingTable<std::unordered_map<qint32, KeptFile>> KeptFilesStore;
+inline std::unordered_map<qint32, KeptFile>& KeptFiles = KeptFilesStore.Value;
+inline LastingTable<std::unordered_map<qint32, KeptCategory>> KeptCategoriesStore;
+inline std::unordered_map<qint32, KeptCategory>& KeptCategories = KeptCategoriesStore.Value;
+inline LastingTable<std::unordered_map<qint32, KeptPolicy>> KeptPoliciesStore;
+inline std::unordered_map<qint32, KeptPolicy>& KeptPolicies = KeptPoliciesStore.Value;
 // By part kind (PartTypeCode) and index in the kind's part array.
-inline std::map<std::pair<short, qint32>, KeptPart> KeptParts;
+inline LastingTable<std::map<std::pair<short, qint32>, KeptPart>> KeptPartsStore;
+inline std::map<std::pair<short, qint32>, KeptPart>& KeptParts = KeptPartsStore.Value;
 // By presentation, part kind and index in the presentation's list of the
 // kind: copied to the model's part when a policy's parts are built.
-inline std::map<std::tuple<qint32, short, qint32>, KeptPart> KeptPresentationParts;
+inline LastingTable<std::map<std::tuple<qint32, short, qint32>, KeptPart>> KeptPresentationPartsStore;
+inline std::map<std::tuple<qint32, short, qint32>, KeptPart>& KeptPresentationParts = KeptPresentationPartsStore.Value;
 
 inline void ClearTemplateKept() {
     KeptFiles.clear();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "templatemodel/LastingTable.h"
+
 #include <array>
 #include <vector>
 
@@ -337,29 +339,48 @@ struct PresentationEntry {
 };
 
 // ---- The record arrays (element 0 unused) ----
-inline std::vector<TemplateFileEntry> TemplateFiles(1);
-inline std::vector<CategoryEntry> Categories(1);
-inline std::vector<PolicyEntry> PolicyArray(11);
+// Each lasts as long as the process (LastingTable.h).
+inline LastingTable<std::vector<TemplateFileEntry>> TemplateFilesStore(1);
+inline std::vector<TemplateFileEntry>& TemplateFiles = TemplateFilesStore.Value;
+inline LastingTable<std::vector<CategoryEntry>> CategoriesStore(1);
+inline std::vector<CategoryEntry>& Categories = CategoriesStore.Value;
+inline LastingTable<std::vector<PolicyEntry>> PolicyArrayStore(11);
+inline std::vector<PolicyEntry>& PolicyArray = PolicyArrayStore.Value;
 inline qint32 PolicyCount = 0;
 // Parallel to PolicyArray, grown by the ADMX reader and kept over a reset.
-inline QStringList PolicyParentRefs;
-inline QStringList PolicyClasses;
-inline std::vector<PartIndexEntry> PartIndex(1001);
+inline LastingTable<QStringList> PolicyParentRefsStore;
+inline QStringList& PolicyParentRefs = PolicyParentRefsStore.Value;
+inline LastingTable<QStringList> PolicyClassesStore;
+inline QStringList& PolicyClasses = PolicyClassesStore.Value;
+inline LastingTable<std::vector<PartIndexEntry>> PartIndexStore(1001);
+inline std::vector<PartIndexEntry>& PartIndex = PartIndexStore.Value;
 inline qint32 PartIndexCount = 0;
-inline std::vector<CheckBoxPart> CheckBoxParts(1);
-inline std::vector<ComboBoxPart> ComboBoxParts(1);
-inline std::vector<EditTextPart> EditTextParts(1);
-inline std::vector<NumericPart> NumericParts(1);
-inline std::vector<DropDownListPart> DropDownListParts(1);
-inline std::vector<ListBoxPart> ListBoxParts(1);
-inline std::vector<TextPart> TextParts(1);
+inline LastingTable<std::vector<CheckBoxPart>> CheckBoxPartsStore(1);
+inline std::vector<CheckBoxPart>& CheckBoxParts = CheckBoxPartsStore.Value;
+inline LastingTable<std::vector<ComboBoxPart>> ComboBoxPartsStore(1);
+inline std::vector<ComboBoxPart>& ComboBoxParts = ComboBoxPartsStore.Value;
+inline LastingTable<std::vector<EditTextPart>> EditTextPartsStore(1);
+inline std::vector<EditTextPart>& EditTextParts = EditTextPartsStore.Value;
+inline LastingTable<std::vector<NumericPart>> NumericPartsStore(1);
+inline std::vector<NumericPart>& NumericParts = NumericPartsStore.Value;
+inline LastingTable<std::vector<DropDownListPart>> DropDownListPartsStore(1);
+inline std::vector<DropDownListPart>& DropDownListParts = DropDownListPartsStore.Value;
+inline LastingTable<std::vector<ListBoxPart>> ListBoxPartsStore(1);
+inline std::vector<ListBoxPart>& ListBoxParts = ListBoxPartsStore.Value;
+inline LastingTable<std::vector<TextPart>> TextPartsStore(1);
+inline std::vector<TextPart>& TextParts = TextPartsStore.Value;
 inline std::vector<std::vector<DropListItem>> DropListScratch;
-inline std::vector<ActionEntry> ActionList(1001);
+inline LastingTable<std::vector<ActionEntry>> ActionListStore(1001);
+inline std::vector<ActionEntry>& ActionList = ActionListStore.Value;
 inline qint32 ActionCount = 0;
-inline std::vector<StringEntry> StringTable(1);
-inline std::vector<SupportedOnDefinition> SupportedArray(1);
-inline std::vector<SupportedOnProductEntry> SupportedOnProduct(1);
-inline std::vector<PresentationEntry> Presentations(1);
+inline LastingTable<std::vector<StringEntry>> StringTableStore(1);
+inline std::vector<StringEntry>& StringTable = StringTableStore.Value;
+inline LastingTable<std::vector<SupportedOnDefinition>> SupportedArrayStore(1);
+inline std::vector<SupportedOnDefinition>& SupportedArray = SupportedArrayStore.Value;
+inline LastingTable<std::vector<SupportedOnProductEntry>> SupportedOnProductStore(1);
+inline std::vector<SupportedOnProductEntry>& SupportedOnProduct = SupportedOnProductStore.Value;
+inline LastingTable<std::vector<PresentationEntry>> PresentationsStore(1);
+inline std::vector<PresentationEntry>& Presentations = PresentationsStore.Value;
 // The current supportedOn reference.
 inline SupportedOnEntry CurrentSupportedOn;
 // Raised by whatever links policies into categories' chains, unlinks them or

@@ -38,6 +38,26 @@ TEST(TemplateModel, ArraysGrowByDoublingAndTheResetEmptiesTheModel) {
     EXPECT_EQ(DropDownListParts[0].Items[0].size(), 2u);
 }
 
+// The record tables are never destroyed: a store that ends leaves what it
+// holds in place (made from the arguments it was given) without running
+// its destructor. Nothing here owns memory, so no leak is left behind.
+TEST(TemplateModel, ALastingTableKeepsWhatItHoldsWhenItEnds) {
+    struct Counted {
+        int* ends;
+        int value;
+        ~Counted() { ++*ends; }
+    };
+    int ends = 0;
+    {
+        LastingTable<Counted> store(&ends, 7);
+        EXPECT_EQ(store.Value.value, 7);
+        store.Value.value = 8;
+    }
+    EXPECT_EQ(ends, 0);
+    { Counted plain{&ends, 1}; }
+    EXPECT_EQ(ends, 1);
+}
+
 TEST(TemplateModel, NewStringsBelongToTheFileBeingReadAndAGivenIndexOnlyChangesTheText) {
     ResetTemplateModel();
     CurrentFileIndex = 4;
