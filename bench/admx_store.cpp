@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -93,8 +94,12 @@ int Load(const QString& root, int loads) {
     DefaultLanguage = QStringLiteral("en-US");
     QwordMultiLineSupport = true;
     const QString cacheFolder = ToLinuxPath(Environ(QStringLiteral("temp")) + QStringLiteral("\\Varnek"));
+    // The program's window is on the screen before it loads a store, so its
+    // fonts are set up by then; the tree here is never shown, and its first
+    // sizing would otherwise set them up inside the load (a tenth of it).
+    (void)QFontMetrics(QApplication::font()).maxWidth();
     // What the process holds before the load (its libraries, the
-    // application): the load's own memory is its peak above that.
+    // application, the fonts): the load's own memory is its peak above that.
     const qint64 before = peakmemory::StatusBytes("VmRSS:");
     qint64 firstPeak = 0;
     size_t rows = 0;
