@@ -288,10 +288,15 @@ using asciiwords::TailWord;
 // is the value's length, or more than kValueShared.
 ValueSlot* SharedShortValue(const char* utf8, size_t& length) {
     // Kept for the process, as the names' table: its texts are not freed
-    // one by one at the exit. Each set's two slots, then the way that was
-    // used last in each set.
-    static std::vector<ValueSlot>& slots = *new std::vector<ValueSlot>(2 * kValueSets);
-    static std::vector<quint8>& lastWay = *new std::vector<quint8>(kValueSets);
+    // one by one at the exit. Each set's two slots, and the way that was
+    // used last in each set: one table, so one first-use check a call.
+    struct ValueTable {
+        std::vector<ValueSlot> slots = std::vector<ValueSlot>(2 * kValueSets);
+        std::vector<quint8> lastWay = std::vector<quint8>(kValueSets);
+    };
+    static ValueTable& table = *new ValueTable;
+    std::vector<ValueSlot>& slots = table.slots;
+    std::vector<quint8>& lastWay = table.lastWay;
     // The length first, looked for no further than the longest value
     // shared; then a hash of eight bytes a step, which also tells whether
     // any byte is beyond ASCII.
