@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -202,7 +203,10 @@ private:
 
 void NewAction() {
     IncrementNumActions();
-    ActionList[size_t(ActionCount)] = ActionEntry{};
+    // Made again in place, as a new policy record is (see IncrementNumPolicies).
+    ActionEntry& a = ActionList[size_t(ActionCount)];
+    std::destroy_at(&a);
+    std::construct_at(&a);
     CurrentAction = ActionCount;
 }
 
@@ -1155,8 +1159,10 @@ void Process_X_annotation(int level, std::vector<KeptAnnotation>& into) {
     into.push_back(std::move(a));
 }
 
+// Null texts up to the index, added in one step (the list grows as
+// appends would grow it).
 void GrowTo(QStringList& list, qint32 index) {
-    while (list.size() <= index) list.append(QString());
+    if (list.size() <= index) list.resize(index + 1);
 }
 
 void Process_X_textOf(int level, QString CategoryEntry::*field) {

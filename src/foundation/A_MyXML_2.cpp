@@ -265,15 +265,19 @@ void SetShared(QString& target, const QString& name) {
 // Attribute values repeat as well (keys, flags, classes, references): a
 // short value met again shares the text made when it was last met, so the
 // model keeps one copy of it and the walk converts and allocates nothing.
-// Direct-mapped: a slot holds the last value that hashed to it. A slot is
-// its value's hash beside its text, compared with the bytes themselves:
-// a small table, and a look that touches only the text it hands out.
+// Two ways a set: a value takes the way of its set used less lately, so
+// two values met in turn that hash to one set both stay (with one way a
+// set, a quarter of the texts a store's load made were such misses). A
+// slot is its value's hash and first eight bytes beside its text, compared
+// with the bytes themselves: a small table, and a look that touches only
+// the text it hands out.
 struct ValueSlot {
-    quint64 tag = 0;  // the value's hash, never 0; 0 for an empty slot
+    quint64 tag = 0;   // the value's hash, never 0; 0 for an empty slot
+    quint64 head = 0;  // the value's bytes up to eight, low byte first
     QString text;
 };
-constexpr size_t kValueSlots = 4096;  // a power of two
-constexpr size_t kValueShared = 48;   // longer values are converted each time
+constexpr size_t kValueSets = 4096;  // a power of two
+constexpr size_t kValueShared = 48;  // longer values are converted each time
 
 using asciiwords::Load64;
 using asciiwords::PackedUnits;
@@ -284,8 +288,15 @@ using asciiwords::TailWord;
 // is the value's length, or more than kValueShared.
 ValueSlot* SharedShortValue(const char* utf8, size_t& length) {
     // Kept for the process, as the names' table: its texts are not freed
-    // one by one at the exit.
-    static std::vector<ValueSlot>& slots = *new std::vector<ValueSlot>(kValueSlots);
+    // one by one at the exit. Each set's two slots, and the way that was
+    // used last in each set: one table, so one first-use check a call.
+    struct ValueTable {
+        std::vector<ValueSlot> slots = std::vector<ValueSlot>(2 * kValueSets);
+        std::vector<quint8> lastWay = std::vector<quint8>(kValueSets);
+    };
+    static ValueTable& table = *new ValueTable;
+    std::vector<ValueSlot>& slots = table.slots;
+    std::vector<quint8>& lastWay = table.lastWay;
     // The length first, looked for no further than the longest value
     // shared; then a hash of eight bytes a step, which also tells whether
     // any byte is beyond ASCII.
@@ -304,33 +315,37 @@ ValueSlot* SharedShortValue(const char* utf8, size_t& length) {
         hash = (hash ^ word) * 0xBF58476D1CE4E5B9ULL;
         hash ^= hash >> 31;
     }
+    quint64 tail = 0;
     if (i < length) {
-        const quint64 word = TailWord(utf8, length);
-        high |= word;
-        hash = (hash ^ word) * 0x94D049BB133111EBULL;
+        tail = TailWord(utf8, length);
+        high |= tail;
+        hash = (hash ^ tail) * 0x94D049BB133111EBULL;
     }
     if ((high & 0x8080808080808080ULL) != 0) return nullptr;
     hash ^= hash >> 32;
     hash *= 0xBF58476D1CE4E5B9ULL;
     const quint64 tag = hash | 1;
-    ValueSlot& slot = slots[size_t(hash ^ (hash >> 29)) & (kValueSlots - 1)];
-    // Every text a slot holds is ASCII, one unit per byte: its units are
-    // packed eight at a time and compared with the value's bytes, the last
-    // eight of a longer value covering its tail.
-    bool same = slot.tag == tag && slot.text.size() == qsizetype(length);
-    if (same) {
+    const quint64 head = length >= 8 ? Load64(utf8) : tail;
+    const size_t set = size_t(hash ^ (hash >> 29)) & (kValueSets - 1);
+    // Every text a slot holds is ASCII, one unit per byte. A value of up to
+    // eight bytes is its head; a longer one's units are packed eight at a
+    // time and compared with its bytes, the last eight covering its tail.
+    const auto holds = [&](const ValueSlot& slot) {
+        if (slot.tag != tag || slot.head != head || slot.text.size() != qsizetype(length)) return false;
+        if (length <= 8) return true;
         const char16_t* t = reinterpret_cast<const char16_t*>(slot.text.constData());
-        if (length >= 8) {
-            for (size_t at = 0; same && at + 8 <= length; at += 8) same = PackedUnits(t + at) == Load64(utf8 + at);
-            if (length % 8 != 0) same = same && PackedUnits(t + length - 8) == Load64(utf8 + length - 8);
-        } else {
-            quint64 packed = 0;
-            for (size_t k = 0; k < length; ++k) packed |= quint64(t[k]) << (8 * k);
-            same = packed == TailWord(utf8, length);
-        }
-    }
-    if (!same) {
+        for (size_t at = 8; at + 8 <= length; at += 8)
+            if (PackedUnits(t + at) != Load64(utf8 + at)) return false;
+        return length % 8 == 0 || PackedUnits(t + length - 8) == Load64(utf8 + length - 8);
+    };
+    ValueSlot* const ways = &slots[2 * set];
+    quint8& last = lastWay[set];
+    if (holds(ways[last])) return &ways[last];
+    last ^= 1;
+    ValueSlot& slot = ways[last];
+    if (!holds(slot)) {
         slot.tag = tag;
+        slot.head = head;
         slot.text = AsciiText(utf8, length);
     }
     return &slot;

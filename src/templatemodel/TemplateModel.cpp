@@ -7,6 +7,7 @@
 #include "templatemodel/TemplateKept.h"
 
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 namespace {
@@ -62,8 +63,13 @@ void IncrementNumParts() {
 void IncrementNumPolicies() {
     ++PolicyCount;
     if (size_t(PolicyCount) >= PolicyArray.size()) PolicyArray.resize(size_t(2 * PolicyCount) + 1);
-    PolicyArray[size_t(PolicyCount)] = PolicyEntry{};
-    PolicyArray[size_t(PolicyCount)].States.assign(1, 0);
+    // Made again in place: a record beyond the count is nearly always the
+    // empty one the array grew with, so taking it apart costs little where
+    // an assigned temporary moved every field and was taken apart itself.
+    PolicyEntry& p = PolicyArray[size_t(PolicyCount)];
+    std::destroy_at(&p);
+    std::construct_at(&p);
+    p.States.push_back(0);
 }
 
 void NewPolicyRecord() {

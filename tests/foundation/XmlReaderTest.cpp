@@ -560,6 +560,29 @@ TEST(XmlReader, SharedValuesReadBackAsWrittenWhateverTheyDisplace) {
     EXPECT_TRUE(SharedValueText("").isNull());
 }
 
+// A value met again after one other value still shares the text made the
+// first time, whichever two values they are: keys, numbers and references
+// alternate in a file, and neither may push the other out. Lengths on both
+// sides of eight bytes, and pairs alike but for their last byte.
+TEST(XmlReader, AValueMetAgainAfterAnotherSharesItsFirstText) {
+    int unshared = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const std::array<std::pair<QByteArray, QByteArray>, 3> pairs = {{
+            {QByteArray::number(n), QByteArray::number(n * 7919 + 1)},
+            {"Software\\Key" + QByteArray::number(n) + "A", "Software\\Key" + QByteArray::number(n) + "B"},
+            {"v" + QByteArray::number(n), "Value" + QByteArray::number(n, 16) + "Name"},
+        }};
+        for (const auto& [first, other] : pairs) {
+            const QString once = SharedValueText(first.constData());
+            ASSERT_EQ(SharedValueText(other.constData()), QString::fromLatin1(other));
+            const QString again = SharedValueText(first.constData());
+            ASSERT_EQ(again, QString::fromLatin1(first));
+            if (!again.isSharedWith(once)) ++unshared;
+        }
+    }
+    EXPECT_EQ(unshared, 0);
+}
+
 // Whether a parsed UTF-8 document may hold U+00FE or U+00FF (and, for the
 // filter readers, U+0178): a character reference counts only where it names
 // one of them, by any spelling of its number; one the parser leaves as text
