@@ -81,10 +81,8 @@ enum class ReadResult { Read, Missing, OpenFailed, ReadFailed };
 
 // Reads the whole file, or with a limit its first `limit` bytes at least
 // (*whole then tells whether that was all of it). A file missing from an
-// existing folder is Missing; *number tells the failure otherwise. Into a
-// QByteArray, or XmlBytes for a parse in place.
-template <class Bytes>
-ReadResult ReadFileBytes(const QString& linuxPath, Bytes& bytes, int* number, qsizetype limit = -1,
+// existing folder is Missing; *number tells the failure otherwise.
+ReadResult ReadFileBytes(const QString& linuxPath, QByteArray& bytes, int* number, qsizetype limit = -1,
                          bool* whole = nullptr) {
     const QByteArray native = QFile::encodeName(linuxPath);
     int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
@@ -132,8 +130,7 @@ ReadResult ReadFileBytes(const QString& linuxPath, Bytes& bytes, int* number, qs
     return ReadResult::Read;
 }
 
-template <class Bytes>
-ReadResult ReadWholeFile(const QString& linuxPath, Bytes& bytes, int* number) {
+ReadResult ReadWholeFile(const QString& linuxPath, QByteArray& bytes, int* number) {
     return ReadFileBytes(linuxPath, bytes, number);
 }
 
@@ -571,18 +568,10 @@ bool Utf8MayHoldCapitalY(QByteArrayView bytes) {
     return Utf8ReferenceMayName(bytes, [](char32_t v) { return v == 0x178; });
 }
 
-// The parse of prepared UTF-8 bytes (a byte-order mark at `skip`): a copy
-// of bytes the caller keeps, or in place of bytes the document takes.
-bool LoadPreparedUtf8(XmlDocument& doc, QByteArray& bytes, qsizetype skip) {
-    return doc.LoadUtf8(QByteArrayView(bytes).sliced(skip));
-}
-bool LoadPreparedUtf8(XmlDocument& doc, XmlBytes& bytes, qsizetype) { return doc.LoadUtf8InPlace(std::move(bytes)); }
-
 // Parses a whole file's bytes into the document; `look` asks whether the
 // text may hold the reserved characters (false when it surely does not).
 // Touches nothing but its arguments, so any thread may run it.
-template <class Bytes>
-bool ParseWholeInto(XmlDocument& doc, Bytes& bytes, bool look, bool& reserved, bool* delimiterLike = nullptr) {
+bool ParseWholeInto(XmlDocument& doc, QByteArray& bytes, bool look, bool& reserved, bool* delimiterLike = nullptr) {
     // UTF-8 that decodes without a replacement is parsed as it stands (byte
     // 28 changed in place, as decoding would): the same document without
     // turning the bytes into text and back.
@@ -590,21 +579,18 @@ bool ParseWholeInto(XmlDocument& doc, Bytes& bytes, bool look, bool& reserved, b
     bool parsed = false;
     reserved = true;
     if (delimiterLike) *delimiterLike = true;
-    const QByteArrayView all(bytes.data(), bytes.size());
     const bool utf16 =
-        StartsWith(all, "\xFF\xFE", 2) || StartsWith(all, "\xFE\xFF", 2) || StartsWith(all, "<\0?\0x\0m\0", 8);
-    const qsizetype skip = StartsWith(all, "\xEF\xBB\xBF", 3) ? 3 : 0;
-    if (!utf16 && IsWellFormedUtf8(all.sliced(skip))) {
-        char* const end = bytes.data() + bytes.size();
+        StartsWith(bytes, "\xFF\xFE", 2) || StartsWith(bytes, "\xFE\xFF", 2) || StartsWith(bytes, "<\0?\0x\0m\0", 8);
+    const qsizetype skip = StartsWith(bytes, "\xEF\xBB\xBF", 3) ? 3 : 0;
+    if (!utf16 && IsWellFormedUtf8(QByteArrayView(bytes).sliced(skip))) {
         for (char* c = static_cast<char*>(std::memchr(bytes.data(), 28, size_t(bytes.size()))); c;
-             c = static_cast<char*>(std::memchr(c + 1, 28, size_t(end - c - 1))))
+             c = static_cast<char*>(std::memchr(c + 1, 28, size_t(bytes.constEnd() - c - 1))))
             *c = '(';
-        // Looked for before the parse, which may change the bytes.
-        reserved = !look || Utf8MayHoldReserved(all.sliced(skip));
-        if (delimiterLike) *delimiterLike = reserved || Utf8MayHoldCapitalY(all.sliced(skip));
-        parsed = LoadPreparedUtf8(doc, bytes, skip);
+        parsed = doc.LoadUtf8(QByteArrayView(bytes).sliced(skip));
+        reserved = !look || Utf8MayHoldReserved(QByteArrayView(bytes).sliced(skip));
+        if (delimiterLike) *delimiterLike = reserved || Utf8MayHoldCapitalY(QByteArrayView(bytes).sliced(skip));
     } else {
-        const QString text = DecodeFileBytes(all);
+        const QString text = DecodeFileBytes(bytes);
         bytes.clear();
         parsed = doc.LoadText(text);
         reserved = !look || TextMayHoldReserved(text);
@@ -822,21 +808,10 @@ ParsedXMLFile ParseXMLFileBytes(XMLFileBytes read, const QString& linuxPath, boo
     // The template readers take whitespace-only text as read.
     const WhitespaceOnlyTextKept keep(linuxPath.endsWith(QLatin1StringView(".admx"), Qt::CaseInsensitive) ||
                                       linuxPath.endsWith(QLatin1StringView(".adml"), Qt::CaseInsensitive));
-    bool* const delimiterLike = lookForReserved && lookForDelimiterLike ? &out.MayHoldDelimiterLike : nullptr;
-    if (ParseWholeInto(*out.Document, read.Bytes, lookForReserved, out.MayHoldReservedChars, delimiterLike)) {
-        out.Result = ParsedXMLFile::Outcome::Parsed;
-        return out;
-    }
-    out.Result = ParsedXMLFile::Outcome::NotParsed;
-    // A parse in place changed the bytes: the line of the error is counted
-    // over the file read again, prepared as they were, when it still holds
-    // them (else the count over the changed bytes stands).
-    QByteArray again;
-    int number = 0;
-    if (ReadWholeFile(linuxPath, again, &number) == ReadResult::Read) {
-        again.replace(char(28), '(');
-        out.Document->CountErrorLineIn(again);
-    }
+    out.Result = ParseWholeInto(*out.Document, read.Bytes, lookForReserved, out.MayHoldReservedChars,
+                                lookForReserved && lookForDelimiterLike ? &out.MayHoldDelimiterLike : nullptr)
+                     ? ParsedXMLFile::Outcome::Parsed
+                     : ParsedXMLFile::Outcome::NotParsed;
     return out;
 }
 

@@ -110,7 +110,7 @@ ParsedXMLFile ReadAndParseXMLFile(const QString& linuxPath, bool lookForReserved
 struct XMLFileBytes {
     ParsedXMLFile::Outcome Result = ParsedXMLFile::Outcome::Missing;
     int FileError = 0;
-    XmlBytes Bytes;  // parsed where they are
+    QByteArray Bytes;
 };
 XMLFileBytes ReadXMLFile(const QString& linuxPath);
 // LoadXMLFile's description of a read that failed (fileName as the loader

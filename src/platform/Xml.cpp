@@ -10,13 +10,10 @@
 #include <emmintrin.h>
 #endif
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <new>
-#include <utility>
 #include <vector>
 
 // The records Xml.h reads inline are this version's, built without the
@@ -32,16 +29,14 @@ static_assert(xmlrecord::Null == unsigned(pugi::node_null) && xmlrecord::Documen
               xmlrecord::Doctype == unsigned(pugi::node_doctype));
 
 namespace {
-// pugixml's memory comes mostly in its pages (32 KB) and the bytes it
-// parses (a file's, read into its blocks), freed together when a document
-// goes. Those blocks are
+// pugixml's memory comes mostly in its pages (32 KB) and its copies of the
+// texts it parses, freed together when a document goes. Those blocks are
 // kept for the next documents instead of going back to the heap, which
 // would hand them back to the system: a page touched afresh costs more than
 // parsing it, and documents parsed on one thread and freed on another
 // otherwise leave every load to touch fresh memory. One cache for every
 // thread, under a lock (a few thousand blocks a load); bounded, so what a
-// large load leaves behind is not held. A kept block serves a size up to
-// half its own, as files come in every size.
+// large load leaves behind is not held.
 // Set while an XmlDocument parses: only its blocks are kept, so pugixml used
 // on its own (a benchmark's floor) allocates as it always did.
 thread_local bool tKeepBlocks = false;
@@ -54,13 +49,11 @@ public:
         const size_t grains = (size + kHeader + kGrain - 1) / kGrain;
         if (grains * kGrain >= kLeast) {
             const std::lock_guard lock(mutex_);
-            const size_t last = std::min(grains * 2, kMost / kGrain + 1);
-            for (size_t g = grains; g <= last; ++g) {
-                std::vector<void*>& list = free_[g];
-                if (list.empty()) continue;
+            std::vector<void*>& list = free_[grains];
+            if (!list.empty()) {
                 void* block = list.back();
                 list.pop_back();
-                kept_ -= g * kGrain;
+                kept_ -= grains * kGrain;
                 return static_cast<char*>(block) + kHeader;
             }
         } else {
@@ -282,46 +275,6 @@ std::vector<XmlNode> XmlNode::Children() const {
     return out;
 }
 
-XmlBytes::~XmlBytes() { clear(); }
-
-XmlBytes::XmlBytes(XmlBytes&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
-
-XmlBytes& XmlBytes::operator=(XmlBytes&& other) noexcept {
-    if (this != &other) {
-        clear();
-        data_ = std::exchange(other.data_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        capacity_ = std::exchange(other.capacity_, 0);
-    }
-    return *this;
-}
-
-void XmlBytes::resize(qsizetype n) {
-    if (n < 0) n = 0;
-    if (n <= capacity_) {
-        size_ = n;
-        return;
-    }
-    // Taken as the parser's own blocks are, so the cache keeps them.
-    tKeepBlocks = true;
-    void* grown = CachedAllocate(size_t(n));
-    tKeepBlocks = false;
-    if (!grown) throw std::bad_alloc();
-    if (size_ > 0) std::memcpy(grown, data_, size_t(size_));
-    CachedDeallocate(data_);
-    data_ = static_cast<char*>(grown);
-    size_ = capacity_ = n;
-}
-
-void XmlBytes::clear() {
-    CachedDeallocate(data_);
-    data_ = nullptr;
-    size_ = capacity_ = 0;
-}
-
 XmlDocument::XmlDocument() : doc_(std::make_unique<pugi::xml_document>()) { (void)kCacheInstalled; }
 XmlDocument::~XmlDocument() = default;
 
@@ -330,7 +283,6 @@ bool XmlDocument::LoadText(const QString& text) { return LoadUtf8(text.toUtf8())
 bool XmlDocument::LoadUtf8(QByteArrayView utf8) {
     errorReason_.clear();
     errorLine_ = 0;
-    ForgetFailureInPlace();
     // pugixml copies the buffer, so the offset of an error still refers to
     // these bytes when the line is counted.
     tKeepBlocks = true;
@@ -349,54 +301,7 @@ bool XmlDocument::LoadUtf8(QByteArrayView utf8) {
     return false;
 }
 
-bool XmlDocument::LoadUtf8InPlace(XmlBytes bytes) {
-    errorReason_.clear();
-    errorLine_ = 0;
-    ForgetFailureInPlace();
-    const qsizetype skip = bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-    const QByteArrayView utf8 = bytes.View().sliced(skip);
-    const bool cdataBlanks = tKeepWhitespaceOnly && HoldsCdata(utf8);
-    // The document owns the bytes from here, and frees them through the
-    // cache they came from.
-    const size_t size = size_t(bytes.size());
-    char* const data = std::exchange(bytes.data_, nullptr);
-    bytes.size_ = bytes.capacity_ = 0;
-    tKeepBlocks = true;
-    pugi::xml_parse_result r = doc_->load_buffer_inplace_own(
-        data, size, cdataBlanks ? kParseOptions | pugi::parse_ws_pcdata : ParseOptions(), pugi::encoding_utf8);
-    tKeepBlocks = false;
-    if (r && cdataBlanks) KeepOnlyTextBlanks(*doc_);
-    if (r) return true;
-    errorReason_ = QString::fromUtf8(r.description());
-    // The offset counts from the start of the bytes, the mark included.
-    const QByteArrayView changed(data, qsizetype(size));
-    failedOffset_ = std::min(qsizetype(r.offset), changed.size());
-    errorLine_ = LineOfOffset(changed, failedOffset_);
-    failedInPlace_ = true;
-    failedSize_ = changed.size();
-    // The parse ends the bytes with a terminator of its own: the last is not
-    // compared.
-    failedTail_ = changed.sliced(failedOffset_).chopped(failedOffset_ < failedSize_ ? 1 : 0).toByteArray();
-    doc_->reset();
-    return false;
-}
-
-bool XmlDocument::CountErrorLineIn(QByteArrayView before) {
-    if (!failedInPlace_ || before.size() != failedSize_ ||
-        before.sliced(failedOffset_, failedTail_.size()) != QByteArrayView(failedTail_))
-        return false;
-    errorLine_ = LineOfOffset(before, failedOffset_);
-    return true;
-}
-
-void XmlDocument::ForgetFailureInPlace() {
-    failedInPlace_ = false;
-    failedOffset_ = failedSize_ = 0;
-    failedTail_.clear();
-}
-
 void XmlDocument::Clear() {
-    ForgetFailureInPlace();
     doc_->reset();
     errorReason_.clear();
     errorLine_ = 0;

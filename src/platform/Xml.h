@@ -9,7 +9,6 @@
 // not kept; other text is kept as written, line ends normalised to LF and
 // entity references resolved. Processing instructions other than the
 // declaration and the document type declaration are not kept.
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -162,39 +161,6 @@ private:
     pugi::xml_node_struct* node_ = nullptr;
 };
 
-// A file's bytes held in the parser's own blocks, to be parsed where they
-// are (XmlDocument::LoadUtf8InPlace): no copy is made, and the memory goes
-// back with the document to the blocks every document shares, so the next
-// file is read into memory already touched rather than fresh pages. A byte
-// container: resize keeps what it held up to the smaller size, and throws
-// std::bad_alloc when memory fails.
-class XmlBytes {
-public:
-    XmlBytes() = default;
-    ~XmlBytes();
-    XmlBytes(XmlBytes&& other) noexcept;
-    XmlBytes& operator=(XmlBytes&& other) noexcept;
-    XmlBytes(const XmlBytes&) = delete;
-    XmlBytes& operator=(const XmlBytes&) = delete;
-
-    char* data() { return data_; }
-    const char* data() const { return data_; }
-    qsizetype size() const { return size_; }
-    bool isEmpty() const { return size_ == 0; }
-    void resize(qsizetype n);
-    void truncate(qsizetype n) {
-        if (n < size_) size_ = n < 0 ? 0 : n;
-    }
-    void clear();
-    QByteArrayView View() const { return QByteArrayView(data_, size_); }
-
-private:
-    friend class XmlDocument;
-    char* data_ = nullptr;
-    qsizetype size_ = 0;
-    qsizetype capacity_ = 0;
-};
-
 class XmlDocument {
 public:
     XmlDocument();
@@ -210,18 +176,6 @@ public:
     // The same for a text already held as UTF-8 bytes (no byte-order mark),
     // without converting it twice.
     bool LoadUtf8(QByteArrayView utf8);
-    // The same for UTF-8 bytes (a byte-order mark at their start is passed
-    // over) parsed where they are: the document takes them and keeps them
-    // while it lives. The parse changes them, so a text that does not parse
-    // has its ErrorLine counted over the changed bytes, which may miss or
-    // add a line end: a caller that can read the bytes again gives them to
-    // CountErrorLineIn for the exact line.
-    bool LoadUtf8InPlace(XmlBytes bytes);
-    // After LoadUtf8InPlace failed: ErrorLine counted over the bytes as they
-    // were before the parse, when `before` is still those bytes (the same
-    // size, and the same from the error on). False, ErrorLine as it was,
-    // when they are not, or the last load was not a failed one in place.
-    bool CountErrorLineIn(QByteArrayView before);
     void Clear();
 
     QString ErrorReason() const { return errorReason_; }
@@ -233,14 +187,7 @@ public:
     std::vector<XmlNode> ChildNodes() const;
 
 private:
-    void ForgetFailureInPlace();
     std::unique_ptr<pugi::xml_document> doc_;
     QString errorReason_;
     int errorLine_ = 0;
-    // A failed parse in place: where it failed, the bytes' size and what
-    // they held from there on (untouched by the parse), to know them again.
-    bool failedInPlace_ = false;
-    qsizetype failedOffset_ = 0;
-    qsizetype failedSize_ = 0;
-    QByteArray failedTail_;
 };
