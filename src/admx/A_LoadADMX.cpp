@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 const bool kRegisteredALoadADMX =
@@ -204,6 +205,7 @@ private:
 void NewAction() {
     IncrementNumActions();
     // Made again in place, as a new policy record is (see IncrementNumPolicies).
+    static_assert(std::is_nothrow_default_constructible_v<ActionEntry>, "a record taken apart must be made again");
     ActionEntry& a = ActionList[size_t(ActionCount)];
     std::destroy_at(&a);
     std::construct_at(&a);

@@ -66,6 +66,7 @@ void IncrementNumPolicies() {
     // Made again in place: a record beyond the count is nearly always the
     // empty one the array grew with, so taking it apart costs little where
     // an assigned temporary moved every field and was taken apart itself.
+    static_assert(std::is_nothrow_default_constructible_v<PolicyEntry>, "a record taken apart must be made again");
     PolicyEntry& p = PolicyArray[size_t(PolicyCount)];
     std::destroy_at(&p);
     std::construct_at(&p);
