@@ -1,10 +1,12 @@
 #include "platform/HeapPages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include <gnu/libc-version.h>
 #include <unistd.h>
@@ -29,16 +31,22 @@ bool AtLeast235(std::string_view version) {
     return major > 2 || (major == 2 && minor >= 35);
 }
 
-bool NamesHugeHeap(std::string_view tunables) {
-    // Settings are "name=value" joined by ':'.
+// The value GLIBC_TUNABLES gives a setting; null when it names it not.
+// Settings are "name=value" joined by ':'.
+std::optional<std::string_view> ValueOf(std::string_view tunables, std::string_view name) {
     for (size_t from = 0; from <= tunables.size();) {
         const size_t end = std::min(tunables.find(':', from), tunables.size());
         const std::string_view setting = tunables.substr(from, end - from);
-        if (setting.substr(0, setting.find('=')) == HugeHeapTunable) return true;
+        const size_t equals = setting.find('=');
+        if (setting.substr(0, equals) == name)
+            return equals == std::string_view::npos ? std::string_view() : setting.substr(equals + 1);
         from = end + 1;
     }
-    return false;
+    return std::nullopt;
 }
+
+// Set in the program started again, before its environment is put back.
+std::atomic<bool> gStartedWithHugePages{false};
 }  // namespace
 
 HeapPagesStart PlanHeapPages(std::string_view thpEnabled, std::string_view glibcVersion, const char* tunables,
@@ -47,12 +55,14 @@ HeapPagesStart PlanHeapPages(std::string_view thpEnabled, std::string_view glibc
     if (restarted || Chosen(thpEnabled) != "madvise" || !AtLeast235(glibcVersion)) return plan;
     if (preload && *preload) return plan;
     const std::string_view before = tunables ? std::string_view(tunables) : std::string_view();
-    if (NamesHugeHeap(before)) return plan;
+    if (ValueOf(before, HugeHeapTunable)) return plan;
     plan.restart = true;
     plan.tunables = std::string(before);
-    if (!plan.tunables.empty()) plan.tunables += ':';
-    plan.tunables += HugeHeapTunable;
-    plan.tunables += "=1";
+    for (const HeapTunable& t : HeapTunables) {
+        if (ValueOf(before, t.name)) continue;
+        if (!plan.tunables.empty()) plan.tunables += ':';
+        plan.tunables.append(t.name).append("=").append(t.value);
+    }
     return plan;
 }
 
@@ -71,6 +81,7 @@ void PutEnvironmentBack() {
 
 void StartWithHugeHeapPages(char** argv) {
     if (std::getenv(kRestarted)) {
+        gStartedWithHugePages = true;
         PutEnvironmentBack();
         return;
     }
@@ -94,4 +105,16 @@ void StartWithHugeHeapPages(char** argv) {
     ::execv("/proc/self/exe", argv);
     // The new start failed: go on as started.
     PutEnvironmentBack();
+}
+
+bool HeapHasHugePages() {
+    if (gStartedWithHugePages) return true;
+    // As the C library read it at the start; the environment is the
+    // process's own from then on, so it is read once.
+    static const bool given = [] {
+        const char* tunables = std::getenv("GLIBC_TUNABLES");
+        const std::optional<std::string_view> value = tunables ? ValueOf(tunables, HugeHeapTunable) : std::nullopt;
+        return value && !value->empty() && *value != "0";
+    }();
+    return given;
 }

@@ -4,12 +4,28 @@
 // 4 KB pages, and on many machines the fault of each costs more than the
 // work done in it; the kernel gives 2 MB pages to memory that asks for them,
 // and glibc's malloc asks only when told so by the GLIBC_TUNABLES of the
-// process's start. So the program starts itself once more with that setting.
+// process's start. So the program starts itself once more with that setting,
+// and with blocks of up to 8 MB kept in the heap (otherwise glibc maps each
+// block over 128 KB afresh, in small pages, and unmaps it when freed) and
+// up to twice that of free heap kept for the next blocks rather than handed
+// back at once: the relation glibc itself moves its thresholds to.
 #include <string>
 #include <string_view>
 
 // The name of GLIBC_TUNABLES' setting that makes malloc ask for huge pages.
 inline constexpr std::string_view HugeHeapTunable = "glibc.malloc.hugetlb";
+
+// What the program starts again with, each unless the user's GLIBC_TUNABLES
+// names it, in this order.
+struct HeapTunable {
+    std::string_view name;
+    std::string_view value;
+};
+inline constexpr HeapTunable HeapTunables[] = {
+    {HugeHeapTunable, "1"},
+    {"glibc.malloc.mmap_threshold", "8388608"},
+    {"glibc.malloc.trim_threshold", "16777216"},
+};
 
 struct HeapPagesStart {
     bool restart = false;
@@ -34,3 +50,9 @@ HeapPagesStart PlanHeapPages(std::string_view thpEnabled, std::string_view glibc
 // program started again, puts the environment back as the user gave it, so
 // that the programs it starts see no trace of this.
 void StartWithHugeHeapPages(char** argv);
+
+// Whether malloc was told to ask for huge pages in this process: it was
+// started again with them, or its GLIBC_TUNABLES gives glibc.malloc.hugetlb
+// a value other than 0. Memory the program maps itself follows the same
+// choice.
+bool HeapHasHugePages();

@@ -1,5 +1,6 @@
 #include "platform/Xml.h"
 
+#include "platform/HeapPages.h"
 #include "platform/XmlOptions.h"
 
 #include <QByteArray>
@@ -10,11 +11,14 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include <sys/mman.h>
 
 // The records Xml.h reads inline are this version's, built without the
 // compact or wide-character modes, whose records differ.
@@ -34,9 +38,13 @@ namespace {
 // kept for the next documents instead of going back to the heap, which
 // would hand them back to the system: a page touched afresh costs more than
 // parsing it, and documents parsed on one thread and freed on another
-// otherwise leave every load to touch fresh memory. One cache for every
-// thread, under a lock (a few thousand blocks a load); bounded, so what a
-// large load leaves behind is not held.
+// otherwise leave every load to touch fresh memory. They are cut from slabs
+// of 8 MB, in huge pages where the heap has them: a parse worker's own heap
+// grows in small pages, each a fault of its own. Sizes go by classes, so
+// that a block freed serves a slightly smaller one after it (the copies of
+// the files vary in size). One cache for every thread, under a lock (a few
+// thousand blocks a load); bounded (64 MB of slabs, kept for the process),
+// so a larger load's further blocks are the heap's and go back to it.
 // Set while an XmlDocument parses: only its blocks are kept, so pugixml used
 // on its own (a benchmark's floor) allocates as it always did.
 thread_local bool tKeepBlocks = false;
@@ -45,51 +53,95 @@ class BlockCache {
 public:
     void* Allocate(size_t size) {
         if (size > SIZE_MAX - kHeader - kGrain) return nullptr;
-        if (size > kMost || !tKeepBlocks) return Wrap(std::malloc(size + kHeader), 0);
-        const size_t grains = (size + kHeader + kGrain - 1) / kGrain;
-        if (grains * kGrain >= kLeast) {
-            const std::lock_guard lock(mutex_);
-            std::vector<void*>& list = free_[grains];
+        if (size + kHeader > kMost || !tKeepBlocks) return Wrap(std::malloc(size + kHeader), 0);
+        const size_t c = ClassOf(size + kHeader);
+        const std::lock_guard lock(mutex_);
+        // A block of its class, or of one of the two above it: a little
+        // room lost rather than a block cut afresh for each size met.
+        for (size_t d = c; d <= std::min(c + 2, kTop); ++d) {
+            std::vector<void*>& list = free_[d];
             if (!list.empty()) {
                 void* block = list.back();
                 list.pop_back();
-                kept_ -= grains * kGrain;
                 return static_cast<char*>(block) + kHeader;
             }
-        } else {
-            return Wrap(std::malloc(size + kHeader), 0);
         }
-        return Wrap(std::malloc(grains * kGrain), grains);
+        void* block = Carve(BytesOf(c));
+        if (!block) return Wrap(std::malloc(size + kHeader), 0);
+        return Wrap(block, c);
     }
     void Deallocate(void* p) {
         if (!p) return;
         void* block = static_cast<char*>(p) - kHeader;
-        const size_t grains = *static_cast<size_t*>(block);
-        if (grains != 0) {
-            const std::lock_guard lock(mutex_);
-            if (kept_ + grains * kGrain <= kKept) {
-                free_[grains].push_back(block);
-                kept_ += grains * kGrain;
-                return;
-            }
+        const size_t c = *static_cast<size_t*>(block);
+        if (c == 0) {
+            std::free(block);
+            return;
         }
-        std::free(block);
+        const std::lock_guard lock(mutex_);
+        free_[c].push_back(block);
     }
 
 private:
     static constexpr size_t kHeader = 16;  // the block's size class; keeps malloc's alignment
     static constexpr size_t kGrain = 4096;
-    static constexpr size_t kLeast = 16 * 1024;   // smaller blocks are the heap's
-    static constexpr size_t kMost = 1024 * 1024;  // so are larger ones
-    static constexpr size_t kKept = 64 * 1024 * 1024;
-    static void* Wrap(void* block, size_t grains) {
+    static constexpr size_t kMost = 4 * 1024 * 1024;  // larger blocks are the heap's
+    static constexpr size_t kSlab = 8 * 1024 * 1024;
+    static constexpr size_t kHuge = 2 * 1024 * 1024;
+    static constexpr size_t kSlabsKept = 64 * 1024 * 1024;
+    // Classes: every 4 KB up to 64 KB, then four to each doubling.
+    static size_t BytesOf(size_t c) {
+        if (c <= 16) return c * kGrain;
+        const size_t k = c - 17;  // 0.. : 64 KB * 2^(k/4) * (5,6,7,8)/4
+        const size_t base = size_t(64 * 1024) << (k / 4);
+        return base + base / 4 * (k % 4 + 1);
+    }
+    static size_t ClassOf(size_t bytes) {
+        if (bytes <= 16 * kGrain) return (bytes + kGrain - 1) / kGrain;
+        size_t c = 17;
+        while (BytesOf(c) < bytes) ++c;
+        return c;
+    }
+    static constexpr size_t kTop = 40;  // 4 MB
+    static constexpr size_t kClasses = kTop + 1;
+    void* Carve(size_t bytes) {
+        if (slabLeft_ < bytes) {
+            // What is left of the slab goes to the lists, largest first.
+            while (slabLeft_ >= kGrain) {
+                size_t c = slabLeft_ >= BytesOf(kTop) ? kTop : ClassOf(slabLeft_);
+                if (BytesOf(c) > slabLeft_) --c;
+                free_[c].push_back(slabNext_);
+                *static_cast<size_t*>(static_cast<void*>(slabNext_)) = c;
+                slabNext_ += BytesOf(c);
+                slabLeft_ -= BytesOf(c);
+            }
+            if (slabsMade_ + kSlab > kSlabsKept) return nullptr;
+            void* raw = ::mmap(nullptr, kSlab + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (raw == MAP_FAILED) return nullptr;
+            const uintptr_t at = (reinterpret_cast<uintptr_t>(raw) + kHuge - 1) & ~uintptr_t(kHuge - 1);
+            const size_t head = at - reinterpret_cast<uintptr_t>(raw);
+            if (head) ::munmap(raw, head);
+            if (kHuge - head) ::munmap(reinterpret_cast<char*>(at) + kSlab, kHuge - head);
+            if (HeapHasHugePages()) ::madvise(reinterpret_cast<void*>(at), kSlab, MADV_HUGEPAGE);
+            slabNext_ = reinterpret_cast<char*>(at);
+            slabLeft_ = kSlab;
+            slabsMade_ += kSlab;
+        }
+        char* block = slabNext_;
+        slabNext_ += bytes;
+        slabLeft_ -= bytes;
+        return block;
+    }
+    static void* Wrap(void* block, size_t c) {
         if (!block) return nullptr;
-        *static_cast<size_t*>(block) = grains;
+        *static_cast<size_t*>(block) = c;
         return static_cast<char*>(block) + kHeader;
     }
     std::mutex mutex_;
-    std::vector<void*> free_[kMost / kGrain + 2];
-    size_t kept_ = 0;
+    std::vector<void*> free_[kClasses + 1];
+    char* slabNext_ = nullptr;
+    size_t slabLeft_ = 0;
+    size_t slabsMade_ = 0;
 };
 
 // Never destroyed: documents of static objects outlive any order of destruction.

@@ -23,24 +23,29 @@ struct PlanCase {
     const char* newTunables;
 };
 
+// What the program adds, in its order.
+#define ADDED "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=8388608:glibc.malloc.trim_threshold=16777216"
+
 const PlanCase kPlans[] = {
-    {"on request, nothing set", "always [madvise] never\n", "2.36", nullptr, nullptr, false, true,
-     "glibc.malloc.hugetlb=1"},
+    {"on request, nothing set", "always [madvise] never\n", "2.36", nullptr, nullptr, false, true, ADDED},
     {"the user's other settings kept first", "always [madvise] never", "2.36", "glibc.malloc.check=0", nullptr, false,
-     true, "glibc.malloc.check=0:glibc.malloc.hugetlb=1"},
-    {"an empty GLIBC_TUNABLES", "always [madvise] never", "2.40", "", nullptr, false, true, "glibc.malloc.hugetlb=1"},
+     true, "glibc.malloc.check=0:" ADDED},
+    {"an empty GLIBC_TUNABLES", "always [madvise] never", "2.40", "", nullptr, false, true, ADDED},
+    {"the user's own thresholds kept", "always [madvise] never", "2.36",
+     "glibc.malloc.trim_threshold=0:glibc.malloc.mmap_threshold=65536", nullptr, false, true,
+     "glibc.malloc.trim_threshold=0:glibc.malloc.mmap_threshold=65536:glibc.malloc.hugetlb=1"},
     {"the user's own choice", "always [madvise] never", "2.36", "glibc.malloc.hugetlb=0", nullptr, false, false, ""},
     {"the user's choice among others", "always [madvise] never", "2.36", "glibc.malloc.check=0:glibc.malloc.hugetlb=2",
      nullptr, false, false, ""},
     {"a longer name is another setting", "always [madvise] never", "2.36", "glibc.malloc.hugetlbx=1", nullptr, false,
-     true, "glibc.malloc.hugetlbx=1:glibc.malloc.hugetlb=1"},
+     true, "glibc.malloc.hugetlbx=1:" ADDED},
     {"always: the heap has them already", "[always] madvise never", "2.36", nullptr, nullptr, false, false, ""},
     {"never", "always madvise [never]", "2.36", nullptr, nullptr, false, false, ""},
     {"no such kernel setting", "", "2.36", nullptr, nullptr, false, false, ""},
     {"a C library without the setting", "always [madvise] never", "2.34", nullptr, nullptr, false, false, ""},
-    {"a later major version", "always [madvise] never", "3.0", nullptr, nullptr, false, true, "glibc.malloc.hugetlb=1"},
+    {"a later major version", "always [madvise] never", "3.0", nullptr, nullptr, false, true, ADDED},
     {"a tool preloaded", "always [madvise] never", "2.36", nullptr, "/usr/lib/vgpreload.so", false, false, ""},
-    {"an empty LD_PRELOAD", "always [madvise] never", "2.36", nullptr, "", false, true, "glibc.malloc.hugetlb=1"},
+    {"an empty LD_PRELOAD", "always [madvise] never", "2.36", nullptr, "", false, true, ADDED},
     {"already started again", "always [madvise] never", "2.36", nullptr, nullptr, true, false, ""},
 };
 
@@ -49,6 +54,8 @@ struct ProbeRun {
     QString comm;
     QString tunables;
     bool huge = false;
+    bool heaped = false;
+    bool asked = false;
     bool left = true;
 };
 
@@ -65,6 +72,8 @@ ProbeRun RunProbe(const QProcessEnvironment& env) {
         if (line.startsWith("comm=")) run.comm = value;
         if (line.startsWith("tunables=")) run.tunables = value;
         if (line.startsWith("huge=")) run.huge = value == "1";
+        if (line.startsWith("heaped=")) run.heaped = value == "1";
+        if (line.startsWith("asked=")) run.asked = value == "1";
         if (line.startsWith("left=")) run.left = value == "1";
     }
     return run;
@@ -107,6 +116,7 @@ TEST(HeapPages, TheProgramStartedAgainHasHugePagesAndLeavesTheEnvironmentAsGiven
         {"nothing set", nullptr, true},
         {"another setting of the user's", "glibc.malloc.perturb=0", true},
         {"the user said no", "glibc.malloc.hugetlb=0", false},
+        {"the user's own huge pages", "glibc.malloc.hugetlb=1", false},
     };
     const bool given = MachineGivesHugePagesOnRequest();
     for (const StartCase& c : cases) {
@@ -121,6 +131,11 @@ TEST(HeapPages, TheProgramStartedAgainHasHugePagesAndLeavesTheEnvironmentAsGiven
         EXPECT_EQ(run.comm, QStringLiteral("heap_pages_probe").left(15));
         EXPECT_EQ(run.tunables, c.tunables ? QString::fromLatin1(c.tunables) : QStringLiteral("(unset)"));
         EXPECT_FALSE(run.left);
-        EXPECT_EQ(run.huge, again);
+        const bool userSaidYes = c.tunables && QByteArray(c.tunables).contains("hugetlb=1");
+        EXPECT_EQ(run.huge, again || userSaidYes);
+        EXPECT_EQ(run.asked, again || userSaidYes);
+        // A block of a few megabytes is the heap's, not a mapping of its
+        // own, only as the program started itself.
+        EXPECT_EQ(run.heaped, again);
     }
 }

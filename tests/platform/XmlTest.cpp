@@ -8,7 +8,13 @@
 
 #include <pugixml.hpp>
 
+#include <atomic>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 QStringList Names(const std::vector<XmlNode>& nodes) {
@@ -169,4 +175,65 @@ TEST(Xml, InlineAccessorsAnswerAsTheParserDoes) {
     EXPECT_TRUE(none.FirstAttribute().IsNull());
     EXPECT_STREQ(XmlAttribute().RawName(), "");
     EXPECT_TRUE(XmlAttribute().Next().IsNull());
+}
+
+// Documents of every size, from a few bytes to past what the block cache
+// holds, parsed on several threads at once, each kept while later ones are
+// parsed and freed on another thread than its own: every one still reads
+// as parsed when it goes, so no block served two documents at once.
+TEST(Xml, DocumentsOfEverySizeParsedAndFreedAcrossThreadsKeepTheirTexts) {
+    std::vector<int> counts;  // elements a document
+    for (int n = 1; n < 200000; n = n * 3 / 2 + 1) counts.push_back(n);
+    const auto text = [](int doc, int i) { return QStringLiteral("t%1-%2").arg(doc).arg(i); };
+    const auto make = [&](int doc, int count) {
+        QByteArray bytes = "<r>";
+        for (int i = 0; i < count; ++i)
+            bytes += "<e a=\"" + QByteArray::number(i) + "\">" + text(doc, i).toUtf8() + "</e>";
+        return bytes + "</r>";
+    };
+    struct Kept {
+        int doc;
+        int count;
+        std::unique_ptr<XmlDocument> document;
+    };
+    const auto intact = [&](const Kept& k) {
+        int i = 0;
+        for (XmlNode e = k.document->FirstChild().FirstChild(); !e.IsNull(); e = e.NextSibling(), ++i)
+            if (e.FirstAttribute().Value() != QString::number(i) || e.Text() != text(k.doc, i)) return false;
+        return i == k.count;
+    };
+    std::mutex mutex;
+    std::vector<Kept> handed;  // freed by whichever thread comes next
+    std::atomic<int> broken{0};
+    constexpr int kThreads = 4;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            std::deque<Kept> window;
+            for (size_t s = 0; s < counts.size() * 2; ++s) {
+                const int count = counts[(s * 7 + size_t(t) * 5) % counts.size()];
+                const int doc = t * 1000 + int(s);
+                Kept k{doc, count, std::make_unique<XmlDocument>()};
+                if (!k.document->LoadUtf8(make(doc, count))) ++broken;
+                window.push_back(std::move(k));
+                if (window.size() > 3) {
+                    if (!intact(window.front())) ++broken;
+                    std::vector<Kept> freed;
+                    {
+                        const std::lock_guard lock(mutex);
+                        freed.swap(handed);
+                        handed.push_back(std::move(window.front()));
+                    }
+                    window.pop_front();
+                    for (const Kept& f : freed)
+                        if (!intact(f)) ++broken;
+                }
+            }
+            for (const Kept& k : window)
+                if (!intact(k)) ++broken;
+        });
+    for (std::thread& th : threads) th.join();
+    for (const Kept& k : handed)
+        if (!intact(k)) ++broken;
+    EXPECT_EQ(broken.load(), 0);
 }

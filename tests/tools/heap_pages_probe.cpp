@@ -28,6 +28,19 @@ bool AdvisedHuge(const void* p) {
     }
     return false;
 }
+// Whether the block lies in the main heap ("[heap]"), where malloc keeps
+// blocks below its mapping threshold.
+bool InMainHeap(const void* p) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    const auto at = reinterpret_cast<unsigned long>(p);
+    while (std::getline(maps, line)) {
+        unsigned long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && from <= at && at < to)
+            return line.find("[heap]") != std::string::npos;
+    }
+    return false;
+}
 }  // namespace
 
 int main(int, char** argv) {
@@ -44,9 +57,13 @@ int main(int, char** argv) {
     std::ifstream commFile("/proc/self/comm");
     std::string comm;
     std::getline(commFile, comm);
-    std::printf("entered=%d\ncomm=%s\ntunables=%s\nhuge=%d\nleft=%d\n", count, comm.c_str(),
-                tunables ? tunables : "(unset)", AdvisedHuge(block + kBytes / 2) ? 1 : 0,
+    auto* middling = static_cast<char*>(std::malloc(size_t(4) << 20));
+    std::memset(middling, 1, size_t(4) << 20);
+    std::printf("entered=%d\ncomm=%s\ntunables=%s\nhuge=%d\nheaped=%d\nasked=%d\nleft=%d\n", count, comm.c_str(),
+                tunables ? tunables : "(unset)", AdvisedHuge(block + kBytes / 2) ? 1 : 0, InMainHeap(middling) ? 1 : 0,
+                HeapHasHugePages() ? 1 : 0,
                 std::getenv("OLTRANE_HEAP_PAGES_RESTARTED") || std::getenv("OLTRANE_TUNABLES_BEFORE") ? 1 : 0);
+    std::free(middling);
     std::free(block);
     return 0;
 }
