@@ -49,11 +49,25 @@ namespace {
 // on its own (a benchmark's floor) allocates as it always did.
 thread_local bool tKeepBlocks = false;
 
+// A memory checker watches the heap's own blocks: under one, every block is
+// the heap's, so that a read past a node's record is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapOnly = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapOnly = true;
+#else
+constexpr bool kHeapOnly = false;
+#endif
+#else
+constexpr bool kHeapOnly = false;
+#endif
+
 class BlockCache {
 public:
     void* Allocate(size_t size) {
         if (size > SIZE_MAX - kHeader - kGrain) return nullptr;
-        if (size + kHeader > kMost || !tKeepBlocks) return Wrap(std::malloc(size + kHeader), 0);
+        if (kHeapOnly || size + kHeader > kMost || !tKeepBlocks) return Wrap(std::malloc(size + kHeader), 0);
         const size_t c = ClassOf(size + kHeader);
         const std::lock_guard lock(mutex_);
         // A block of its class, or of one of the two above it: a little
