@@ -5,10 +5,11 @@
 // work done in it; the kernel gives 2 MB pages to memory that asks for them,
 // and glibc's malloc asks only when told so by the GLIBC_TUNABLES of the
 // process's start. So the program starts itself once more with that setting,
-// and with blocks of up to 8 MB kept in the heap (otherwise glibc maps each
-// block over 128 KB afresh, in small pages, and unmaps it when freed) and
-// up to twice that of free heap kept for the next blocks rather than handed
-// back at once: the relation glibc itself moves its thresholds to.
+// and with blocks of up to 32 MB kept in the heap and up to twice that of
+// free heap kept for the next blocks: the most glibc itself moves its
+// thresholds to, and only after a block it mapped was freed, so a fresh
+// process mapped each block over 128 KB afresh, in small pages, and unmapped
+// it when freed.
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,8 @@ struct HeapTunable {
 };
 inline constexpr HeapTunable HeapTunables[] = {
     {HugeHeapTunable, "1"},
-    {"glibc.malloc.mmap_threshold", "8388608"},
-    {"glibc.malloc.trim_threshold", "16777216"},
+    {"glibc.malloc.mmap_threshold", "33554432"},
+    {"glibc.malloc.trim_threshold", "67108864"},
 };
 
 struct HeapPagesStart {

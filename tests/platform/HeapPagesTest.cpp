@@ -24,7 +24,7 @@ struct PlanCase {
 };
 
 // What the program adds, in its order.
-#define ADDED "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=8388608:glibc.malloc.trim_threshold=16777216"
+#define ADDED "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=67108864"
 
 const PlanCase kPlans[] = {
     {"on request, nothing set", "always [madvise] never\n", "2.36", nullptr, nullptr, false, true, ADDED},
