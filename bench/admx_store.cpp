@@ -1,7 +1,7 @@
 // A template folder's load as a user's process meets it, for timing the
 // whole process from outside (its start, the heap it finds fresh, its
-// threads, its exit), beside `parse_folder` (pugixml alone) on the same
-// files:
+// threads, its exit: as the program's, the last tree kept and nothing taken
+// apart), beside `parse_folder` (pugixml alone) on the same files:
 //   admx_store make <root> [scale]   writes a Windows-shaped store (see
 //                                    PolicyDefinitionsFolder.h) under a
 //                                    world in <root>; prints its folder,
@@ -21,6 +21,7 @@
 #include "admx/ADMXCatalogue.h"
 #include "admx/ADMXErrors.h"
 #include "admx/ADMXLoad.h"
+#include "platform/EndProgram.h"
 #include "platform/Env.h"
 #include "platform/HeapPages.h"
 #include "platform/Paths.h"
@@ -43,6 +44,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 namespace {
 // The world and TEMP under the root, before anything maps a path.
@@ -103,6 +105,10 @@ int Load(const QString& root, int loads) {
     const qint64 before = peakmemory::StatusBytes("VmRSS:");
     qint64 firstPeak = 0;
     size_t rows = 0;
+    // The tree of the last load stays, as the program's window keeps it; a
+    // load before it goes as a reload takes it down.
+    std::optional<QTreeWidget> widgetHeld;
+    std::optional<TemplateTreeWidget> treeHeld;
     for (int n = 1; n <= loads; ++n) {
         // A user's first load: no catalogue cache yet.
         QDir().mkpath(cacheFolder);
@@ -112,8 +118,8 @@ int Load(const QString& root, int loads) {
         ADMXResolveErrorRows.clear();
         const double cpuAtStart = CpuMs();
         const auto start = std::chrono::steady_clock::now();
-        QTreeWidget widget;
-        TemplateTreeWidget tree(&widget);
+        QTreeWidget& widget = widgetHeld.emplace();
+        TemplateTreeWidget& tree = treeHeld.emplace(&widget);
         ResetTemplateTree(tree);
         LoadADMXCatalogue(&tree, 2);
         const double scanned =
@@ -133,11 +139,16 @@ int Load(const QString& root, int loads) {
             "%zu templates, %d policies, %zu nodes, %zu report rows\n",
             n, ms, cpu, scanned, t.Adml * 1e3, t.Admx * 1e3, t.Resolve * 1e3, t.Tree * 1e3, t.Images * 1e3,
             TemplateFiles.size() - 1, int(PolicyCount), nodes, rows);
+        if (n < loads) {
+            treeHeld.reset();
+            widgetHeld.reset();
+        }
     }
     std::printf("loads ended at %.6f s\n", ClockSeconds());
     std::printf("first load's peak %lld bytes, %lld above the start\n", static_cast<long long>(firstPeak),
                 static_cast<long long>(firstPeak - before));
-    return rows || prompts ? 1 : 0;
+    // Ended as the program ends when its window closes, the store loaded.
+    EndProgram(rows || prompts ? 1 : 0);
 }
 }  // namespace
 
