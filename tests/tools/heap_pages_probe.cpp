@@ -15,32 +15,35 @@
 #include <unistd.h>
 
 namespace {
-bool AdvisedHuge(const void* p) {
+// The lines smaps gives the mapping that holds p: its first line (the
+// range and, for the main heap, "[heap]") and its VmFlags line.
+struct Mapping {
+    std::string head;
+    std::string flags;
+};
+Mapping MappingOf(const void* p) {
     std::ifstream maps("/proc/self/smaps");
     std::string line;
+    Mapping found;
     bool inside = false;
     const auto at = reinterpret_cast<unsigned long>(p);
     while (std::getline(maps, line)) {
         unsigned long from = 0, to = 0;
-        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2)  // a mapping's first line
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2) {  // a mapping's first line
             inside = from <= at && at < to;
-        if (inside && line.rfind("VmFlags:", 0) == 0) return line.find(" hg") != std::string::npos;
+            if (inside) found.head = line;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0) {
+            found.flags = line;
+            break;
+        }
     }
-    return false;
+    return found;
 }
-// Whether the block lies in the main heap ("[heap]"), where malloc keeps
-// blocks below its mapping threshold.
-bool InMainHeap(const void* p) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    const auto at = reinterpret_cast<unsigned long>(p);
-    while (std::getline(maps, line)) {
-        unsigned long from = 0, to = 0;
-        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && from <= at && at < to)
-            return line.find("[heap]") != std::string::npos;
-    }
-    return false;
-}
+bool AdvisedHuge(const void* p) { return MappingOf(p).flags.find(" hg") != std::string::npos; }
+// Whether the block lies in the main heap, where malloc keeps blocks below
+// its mapping threshold.
+bool InMainHeap(const void* p) { return MappingOf(p).head.find("[heap]") != std::string::npos; }
 }  // namespace
 
 int main(int, char** argv) {
